@@ -1,0 +1,57 @@
+#pragma once
+// The engine log: info, warning and error lines to stderr, an optional log file and any
+// number of sinks (tests capture lines through LogCapture).
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+  LogLevel level;
+  std::string text;
+};
+
+class Log {
+ public:
+  using Sink = std::function<void(const LogLine&)>;
+
+  static void Info(std::string_view text) { Write(LogLevel::Info, text); }
+  static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+  static void Error(std::string_view text) { Write(LogLevel::Error, text); }
+  static void Write(LogLevel level, std::string_view text);
+
+  // Also append every line to this file (empty path: stop). Returns false if it can't open.
+  static bool SetFile(const std::string& path);
+  // Lines are echoed to stderr unless turned off (quiet tests, benchmarks).
+  static void SetEchoToStderr(bool echo);
+
+  static int AddSink(Sink sink);
+  static void RemoveSink(int id);
+};
+
+// Collects every line written while it lives.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  std::vector<LogLine> Lines() const;
+  std::vector<std::string> Texts() const;
+  bool Contains(std::string_view fragment) const;
+  int Count(std::string_view fragment) const;
+  void Clear();
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<LogLine> lines_;
+  int sinkId_;
+};
+
+}  // namespace engine
