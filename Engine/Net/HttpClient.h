@@ -1,0 +1,87 @@
+#pragma once
+// Asynchronous HTTP on libcurl's multi interface, pumped by the frame loop: transfers run
+// inside Poll and completion callbacks run only there, on the caller's thread.
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+  std::string method = "GET";  // GET, POST, PUT, DELETE, HEAD or any other verb
+  std::string url;
+  HttpHeaders headers;  // override default headers of the same name
+  std::string body;
+  double timeoutSeconds = 30.0;  // whole transfer; <= 0 means none
+};
+
+struct HttpResponse {
+  bool ok = false;   // transport succeeded and status is 2xx
+  long status = 0;   // 0 on transport failure
+  std::string body;  // kept for error statuses too
+  std::string error; // curl's error text, "HTTP <status>" or "offline"
+  HttpHeaders headers;
+};
+
+class HttpClient {
+ public:
+  using RequestId = std::uint64_t;
+  using Callback = std::function<void(const HttpResponse&)>;
+
+  HttpClient();
+  ~HttpClient();  // drops pending requests without calling back
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // Starts a request; `done` runs exactly once from a later Poll unless cancelled.
+  RequestId Send(HttpRequest request, Callback done);
+  // Advances transfers without blocking and delivers finished ones.
+  void Poll();
+  // Blocks up to `max` for network activity (tools and tests; never in a frame).
+  void Wait(std::chrono::milliseconds max);
+
+  // A cancelled request never calls back. False if the id is unknown or already done.
+  bool Cancel(RequestId id);
+  void CancelAll();
+  // Requests sent whose callback has not run yet.
+  std::size_t Pending() const;
+
+  // Sent with every request; an empty value removes the header.
+  void SetDefaultHeader(std::string name, std::string value);
+  // While offline every new request fails on the next Poll with status 0 and "offline".
+  void SetOffline(bool offline) { offline_ = offline; }
+  bool offline() const { return offline_; }
+
+ private:
+  struct Transfer;
+  struct Finished {
+    RequestId id;
+    Callback done;
+    HttpResponse response;
+  };
+
+  void Collect();
+  void Fail(RequestId id, Callback done, std::string error);
+
+  void* multi_ = nullptr;  // CURLM*, owned
+  std::map<RequestId, std::unique_ptr<Transfer>> active_;
+  std::deque<Finished> finished_;
+  std::deque<Finished>* batch_ = nullptr;  // being delivered by Poll
+  HttpHeaders defaultHeaders_;
+  RequestId nextId_ = 1;
+  bool offline_ = false;
+  bool delivering_ = false;
+};
+
+// Polls until nothing is pending or maxSeconds passed; true if everything finished.
+bool RunUntilDone(HttpClient& client, double maxSeconds);
+
+}  // namespace engine

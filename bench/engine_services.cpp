@@ -1,0 +1,57 @@
+// Costs of the engine services on the frame path: a settings save on pause and an idle
+// HTTP poll every frame.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "Engine/Core/Log.h"
+#include "Engine/Crypto/Crypto.h"
+#include "Engine/Net/HttpClient.h"
+#include "Engine/Storage/SettingsStore.h"
+
+namespace {
+
+std::filesystem::path BenchDb() {
+  return std::filesystem::temp_directory_path() /
+         ("cuberun-bench-" + std::to_string(::getpid())) / "prefs.db";
+}
+
+// Save with `range(0)` changed keys out of 500 stored ones.
+void BM_SettingsSave(benchmark::State& state) {
+  engine::Log::SetEchoToStderr(false);
+  const auto db = BenchDb();
+  std::filesystem::remove_all(db.parent_path());
+  {
+    engine::SettingsStore store(db);
+    for (int i = 0; i < 500; ++i) store.SetInt("key" + std::to_string(i), i);
+    store.Save();
+    int round = 0;
+    for (auto _ : state) {
+      ++round;
+      for (int i = 0; i < state.range(0); ++i) store.SetInt("key" + std::to_string(i), round);
+      benchmark::DoNotOptimize(store.Save());
+    }
+  }
+  std::filesystem::remove_all(db.parent_path());
+}
+BENCHMARK(BM_SettingsSave)->Arg(1)->Arg(20)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+void BM_HttpPollIdle(benchmark::State& state) {
+  engine::HttpClient client;
+  for (auto _ : state) client.Poll();
+}
+BENCHMARK(BM_HttpPollIdle);
+
+void BM_HmacSha256(benchmark::State& state) {
+  const std::string key(32, 'k');
+  const std::string data(static_cast<std::size_t>(state.range(0)), 'd');
+  for (auto _ : state) benchmark::DoNotOptimize(engine::Crypto::HmacSha256(key, data));
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_HmacSha256)->Arg(64)->Arg(4096);
+
+}  // namespace
+
+BENCHMARK_MAIN();

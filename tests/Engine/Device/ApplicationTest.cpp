@@ -1,0 +1,80 @@
+#include "Engine/Device/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "Engine/Storage/FileUtil.h"
+#include "Engine/Storage/TestTempDir.h"
+
+namespace engine {
+namespace {
+
+using test::TestTempDir;
+
+bool IsHexId(const std::string& id) {
+  return id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+TEST(ApplicationTest, StartsWithTheDefaultsOfAnAndroidBuild) {
+  TestTempDir dir;
+  const Application app(dir.path());
+  EXPECT_EQ(app.identifier(), "com.cuberun.game");
+  EXPECT_EQ(app.version(), "1.0.0");
+  EXPECT_EQ(app.platform(), RuntimePlatform::Android);
+  EXPECT_FALSE(app.isEditor());
+  EXPECT_EQ(app.targetFrameRate(), -1);
+  EXPECT_EQ(app.vSyncCount(), 0);
+  EXPECT_EQ(app.qualityLevel(), 2);
+  EXPECT_EQ(app.internetReachability(), NetworkReachability::ReachableViaLocalAreaNetwork);
+  EXPECT_FALSE(app.quitRequested());
+  EXPECT_GT(app.systemMemorySize(), 0);
+  EXPECT_FALSE(app.deviceModel().empty());
+  EXPECT_FALSE(app.operatingSystem().empty());
+}
+
+TEST(ApplicationTest, OpenedUrlsAreHandedOverOnceAndQuitIsRecorded) {
+  TestTempDir dir;
+  Application app(dir.path());
+  app.OpenURL("market://details?id=com.cuberun.game");
+  app.OpenURL("https://example.com/privacy");
+  EXPECT_EQ(app.TakeOpenedUrls(), (std::vector<std::string>{"market://details?id=com.cuberun.game",
+                                                            "https://example.com/privacy"}));
+  EXPECT_TRUE(app.TakeOpenedUrls().empty());
+  app.Quit();
+  EXPECT_TRUE(app.quitRequested());
+}
+
+TEST(ApplicationTest, DeviceIdIsStablePerDataFolder) {
+  TestTempDir first, second;
+  const std::string id = Application(first.path()).deviceUniqueIdentifier();
+  EXPECT_TRUE(IsHexId(id)) << id;
+  EXPECT_EQ(FileUtil::ReadText(first / "device_id"), id);
+  EXPECT_EQ(Application(first.path()).deviceUniqueIdentifier(), id);
+  EXPECT_NE(Application(second.path()).deviceUniqueIdentifier(), id);
+
+  // A damaged file is replaced with a new, valid id that then stays.
+  for (const char* damaged : {"", "not-an-id", "ABCDEF0123456789ABCDEF0123456789"}) {
+    ASSERT_TRUE(FileUtil::WriteTextAtomic(second / "device_id", damaged));
+    const std::string fresh = Application(second.path()).deviceUniqueIdentifier();
+    EXPECT_TRUE(IsHexId(fresh)) << damaged;
+    EXPECT_EQ(Application(second.path()).deviceUniqueIdentifier(), fresh);
+  }
+}
+
+TEST(ApplicationTest, ReadsHostFactsFromTheirFiles) {
+  TestTempDir dir;
+  {
+    std::ofstream(dir / "meminfo") << "MemTotal:       16314912 kB\nMemFree:  1000 kB\n";
+    std::ofstream(dir / "product_name") << "  ThinkPad X1 \n";
+    std::ofstream(dir / "blank") << "\n";
+  }
+  EXPECT_EQ(Application::ReadSystemMemoryMb(dir / "meminfo"), 15932);
+  EXPECT_EQ(Application::ReadSystemMemoryMb(dir / "missing"), 0);
+  EXPECT_EQ(Application::ReadDeviceModel(dir / "product_name"), "ThinkPad X1");
+  EXPECT_EQ(Application::ReadDeviceModel(dir / "blank"), "Desktop");
+  EXPECT_EQ(Application::ReadDeviceModel(dir / "missing"), "Desktop");
+}
+
+}  // namespace
+}  // namespace engine
