@@ -1,0 +1,40 @@
+#include "Content/Scenes/BootScene.h"
+
+#include "Content/Scenes/SceneUI.h"
+#include "Engine/Core/GameObject.h"
+#include "Scripts/Flow/LevelLoader.h"
+#include "Scripts/Flow/PerformanceBootstrapper.h"
+
+void BootScene::Build() {
+  engine::GameObject::Create("PerformanceBootstrapper")->AddComponent<PerformanceBootstrapper>();
+
+  // The service layer's root object (Nimbo) is created here; it outlives the boot scene.
+
+  engine::Canvas* canvas = SceneUI::CreateCanvas("Canvas", engine::Canvas::RenderMode::ScreenSpace);
+  engine::Transform& root = canvas->transform();
+
+  engine::Image* loadingScreen =
+      SceneUI::CreateImage("LoadingScreen", root, engine::RectLayout::Stretch(), engine::Color::black);
+  SceneUI::CreateText("LoadingText", loadingScreen->transform(),
+                      engine::RectLayout::Centered({800.f, 120.f}, {0.f, 200.f}), "LOADING", 72.f);
+  engine::Image* loadingBar = SceneUI::CreateImage(
+      "LoadingBar", loadingScreen->transform(),
+      engine::RectLayout::Centered({800.f, 40.f}, {0.f, -200.f}), engine::Color::white);
+  loadingBar->type = engine::Image::Type::Filled;
+  loadingBar->fillMethod = engine::Image::FillMethod::Horizontal;
+
+  engine::Image* noInternet = SceneUI::CreateImage(
+      "NoInternetPanel", root, engine::RectLayout::Centered({900.f, 700.f}), engine::Color::white);
+  SceneUI::CreateText("Title", noInternet->transform(),
+                      engine::RectLayout::Centered({800.f, 300.f}, {0.f, 120.f}),
+                      "NO INTERNET CONNECTION", 60.f)
+      ->color = engine::Color::black;
+  SceneUI::CreateButton("RetryButton", noInternet->transform(),
+                        engine::RectLayout::Centered({400.f, 140.f}, {0.f, -200.f}), "RETRY");
+  noInternet->gameObject().SetActive(false);
+
+  auto* loader = engine::GameObject::Create("LevelLoader")->AddComponent<LevelLoader>();
+  loader->loadingScreenObj = &loadingScreen->gameObject();
+  loader->noInternetPanelObj = &noInternet->gameObject();
+  loader->loadingBar = &loadingBar->gameObject();
+}

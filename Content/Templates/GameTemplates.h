@@ -1,0 +1,21 @@
+#pragma once
+// The object templates ("prefabs") the level scenes copy. They are built once per engine and
+// survive scene loads; each kind has its own builder below.
+#include "Engine/Core/Engine.h"
+#include "Engine/Core/Object.h"
+
+class GameTemplates : public engine::EngineSystem {
+ public:
+  // The current engine's templates, built on first use.
+  static GameTemplates& Get();
+
+  engine::Ref<engine::GameObject> hitObstaclePunishmentText;
+  engine::Ref<engine::GameObject> mergeCubeEffect1;
+  engine::Ref<engine::GameObject> mergeCubeEffect2;
+  engine::Ref<engine::GameObject> stackEffect;
+
+ private:
+  void Build();
+  static engine::GameObject* BuildPunishmentText();
+  static engine::GameObject* BuildEffect(const char* name, engine::Color color, int burstCount);
+};

@@ -1,0 +1,40 @@
+#include "Engine/Core/Component.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <typeinfo>
+
+#include "Engine/Core/Log.h"
+
+namespace engine {
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return owner_->transform(); }
+
+bool Component::CompareTag(std::string_view tag) const { return owner_ && owner_->tag == tag; }
+
+std::string Component::TypeName() const {
+  const char* mangled = typeid(*this).name();
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(
+      abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+  return status == 0 && demangled ? std::string(demangled.get()) : std::string(mangled);
+}
+
+void ReportHookException(const Component& c, const char* hook) {
+  std::string what = "unknown exception";
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+  }
+  std::string owner = c.IsAlive() ? c.gameObject().name : std::string("?");
+  Log::Error("Exception in " + c.TypeName() + "." + hook + " on \"" + owner + "\": " + what);
+}
+
+}  // namespace engine

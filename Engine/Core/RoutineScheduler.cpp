@@ -1,0 +1,216 @@
+#include "Engine/Core/RoutineScheduler.h"
+
+#include <exception>
+
+#include "Engine/Core/Behaviour.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Core/ObjectRegistry.h"
+#include "Engine/Core/Time.h"
+
+namespace engine {
+namespace {
+// Float frame times summed in double land a hair short of round numbers.
+constexpr double kTimeSlack = 1e-6;
+
+std::string OwnerName(ObjectId owner) {
+  ObjectRegistry* reg = ObjectRegistry::Current();
+  Object* o = reg ? reg->Resolve(owner) : nullptr;
+  if (auto* c = dynamic_cast<Component*>(o)) return c->TypeName() + " on \"" + c->gameObject().name + "\"";
+  return "a destroyed owner";
+}
+}  // namespace
+
+RoutineScheduler::RoutineScheduler() : previous_(current_) {
+  records_.reserve(256);
+  for (WaitList* l : {&scaled_, &realtime_, &nextFrame_, &condition_, &endOfFrame_}) {
+    l->items.reserve(256);
+    l->scratch.reserve(256);
+  }
+  current_ = this;
+}
+
+RoutineScheduler::~RoutineScheduler() {
+  StopAll();
+  if (current_ == this) current_ = previous_;
+}
+
+RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine routine) {
+  if (!routine.valid() || routine.done()) return {};
+  std::uint32_t index;
+  if (!free_.empty()) {
+    index = free_.back();
+    free_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(records_.size());
+    records_.emplace_back();
+  }
+  Record& r = records_[index];
+  r.root = std::move(routine);
+  r.resumeAt = r.root.handle();
+  r.root.handle().promise().record = index;
+  r.owner = owner.id();
+  r.alive = true;
+  r.running = false;
+  r.stopRequested = false;
+  r.failed = false;
+  r.kind = WaitKind::None;
+  ++running_;
+  RoutineHandle h{index, r.generation};
+  Resume(index);
+  return IsRunning(h) ? h : RoutineHandle{};
+}
+
+void RoutineScheduler::Resume(std::uint32_t index) {
+  std::coroutine_handle<> at;
+  {
+    Record& r = records_[index];
+    r.kind = WaitKind::None;
+    r.running = true;
+    at = r.resumeAt;
+  }
+  at.resume();
+  // The routine may have started others: records_ may have moved.
+  Record& r = records_[index];
+  r.running = false;
+  if (r.stopRequested || r.failed || r.root.done()) Release(index);
+}
+
+void RoutineScheduler::Release(std::uint32_t index) {
+  Record& r = records_[index];
+  if (!r.alive) return;
+  r.alive = false;
+  if (++r.generation == 0) r.generation = 1;
+  r.kind = WaitKind::None;
+  r.condition = nullptr;
+  --running_;
+  Routine dying = std::move(r.root);
+  free_.push_back(index);
+  // The frames (and their locals) go last, when the record is consistent again.
+}
+
+void RoutineScheduler::Stop(RoutineHandle handle) {
+  if (!IsRunning(handle)) return;
+  Record& r = records_[handle.index];
+  if (r.running) {
+    r.stopRequested = true;  // destroyed as soon as it suspends
+  } else {
+    Release(handle.index);
+  }
+}
+
+void RoutineScheduler::StopAll() {
+  for (std::uint32_t i = 0; i < records_.size(); ++i) {
+    if (!records_[i].alive) continue;
+    if (records_[i].running) {
+      records_[i].stopRequested = true;
+    } else {
+      Release(i);
+    }
+  }
+}
+
+bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
+  if (handle.index >= records_.size()) return false;
+  const Record& r = records_[handle.index];
+  return r.alive && r.generation == handle.generation && !r.stopRequested && !r.failed;
+}
+
+RoutineScheduler::WaitList* RoutineScheduler::ListFor(WaitKind kind) {
+  switch (kind) {
+    case WaitKind::ScaledTime: return &scaled_;
+    case WaitKind::RealTime: return &realtime_;
+    case WaitKind::NextFrame: return &nextFrame_;
+    case WaitKind::Condition: return &condition_;
+    case WaitKind::EndOfFrame: return &endOfFrame_;
+    default: return nullptr;
+  }
+}
+
+void RoutineScheduler::Suspend(Routine::Handle leaf, WaitKind kind, double seconds,
+                               const std::function<bool()>* condition, bool whileTrue) {
+  std::uint32_t index = leaf.promise().record;
+  if (index >= records_.size()) return;
+  Record& r = records_[index];
+  r.resumeAt = leaf;
+  r.kind = kind;
+  ++r.serial;
+  r.frame = Time::frameCount();
+  r.condition = condition;
+  r.whileTrue = whileTrue;
+  if (kind == WaitKind::ScaledTime) r.wakeAt = Time::timeAsDouble() + seconds;
+  if (kind == WaitKind::RealTime) r.wakeAt = Time::realtimeAsDouble() + seconds;
+  if (r.stopRequested || r.failed) return;  // released when the resume returns
+  if (WaitList* list = ListFor(kind)) list->items.push_back({index, r.generation, r.serial});
+}
+
+void RoutineScheduler::Fail(std::uint32_t record) {
+  std::string what = "unknown exception";
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+  }
+  if (record >= records_.size()) {
+    Log::Error("Exception in a routine: " + what);
+    return;
+  }
+  records_[record].failed = true;
+  Log::Error("Exception in a routine of " + OwnerName(records_[record].owner) + ": " + what);
+}
+
+bool RoutineScheduler::ShouldContinue(std::uint32_t record) const {
+  return record < records_.size() && !records_[record].stopRequested && !records_[record].failed;
+}
+
+bool RoutineScheduler::Due(const Record& r) const {
+  switch (r.kind) {
+    case WaitKind::EndOfFrame: return true;
+    case WaitKind::NextFrame: return Time::frameCount() > r.frame;
+    case WaitKind::ScaledTime:
+      return Time::frameCount() > r.frame && Time::timeAsDouble() + kTimeSlack >= r.wakeAt;
+    case WaitKind::RealTime:
+      return Time::frameCount() > r.frame && Time::realtimeAsDouble() + kTimeSlack >= r.wakeAt;
+    case WaitKind::Condition: {
+      // Copied first: the condition may start routines, which can move the records.
+      const bool whileTrue = r.whileTrue;
+      const std::function<bool()>* condition = r.condition;
+      return Time::frameCount() > r.frame && condition && (*condition)() != whileTrue;
+    }
+    default: return false;
+  }
+}
+
+void RoutineScheduler::RunList(WaitList& list) {
+  list.scratch.swap(list.items);  // waits that begin now go to the next pass
+  for (std::size_t i = 0; i < list.scratch.size(); ++i) {
+    const Entry e = list.scratch[i];
+    const Record& r = records_[e.index];
+    if (!r.alive || r.generation != e.generation || r.serial != e.serial) continue;
+    bool due = false;
+    try {
+      due = Due(r);
+    } catch (...) {
+      Fail(e.index);
+      Release(e.index);
+      continue;
+    }
+    if (due) {
+      Resume(e.index);
+    } else {
+      list.items.push_back(e);
+    }
+  }
+  list.scratch.clear();
+}
+
+void RoutineScheduler::ResumeDue() {
+  RunList(scaled_);
+  RunList(realtime_);
+  RunList(nextFrame_);
+  RunList(condition_);
+}
+
+void RoutineScheduler::ResumeEndOfFrame() { RunList(endOfFrame_); }
+
+}  // namespace engine

@@ -1,0 +1,253 @@
+#include "Engine/Core/TweenPool.h"
+
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "Engine/Core/Log.h"
+#include "Engine/Core/ObjectRegistry.h"
+#include "Engine/Core/Time.h"
+#include "Engine/Core/Transform.h"
+
+namespace engine {
+namespace {
+void LogTweenException(const char* where) {
+  std::string what = "unknown exception";
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+  }
+  Log::Error(std::string("Exception in a tween's ") + where + ": " + what);
+}
+
+bool IsTransformKind(Tween::Kind k) { return k != Tween::Kind::Float; }
+}  // namespace
+
+TweenPool::TweenPool() : previous_(current_) {
+  free_.reserve(256);
+  releasedWhileStepping_.reserve(256);
+  current_ = this;
+}
+
+TweenPool::~TweenPool() {
+  if (current_ == this) current_ = previous_;
+}
+
+Tween& TweenPool::Create(Tween::Kind kind, Object& target, const Object* owner, float duration) {
+  std::uint32_t index;
+  if (!free_.empty()) {
+    index = free_.back();
+    free_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(tweens_.size());
+    tweens_.push_back(Tween());
+  }
+  Tween& t = tweens_[index];
+  std::uint32_t generation = t.generation_ + 1;
+  if (generation == 0) generation = 1;
+  t = Tween();
+  t.index_ = index;
+  t.generation_ = generation;
+  t.active_ = true;
+  t.kind_ = kind;
+  t.target_ = target.id();
+  t.owner_ = owner ? owner->id() : ObjectId{};
+  t.targetObject_ = &target;
+  t.duration_ = duration > 0.f ? duration : 0.f;
+  t.createdFrame_ = Time::frameCount();
+  ++activeCount_;
+  return t;
+}
+
+Tween* TweenPool::Resolve(TweenHandle handle) {
+  if (handle.index >= tweens_.size()) return nullptr;
+  Tween& t = tweens_[handle.index];
+  return t.active_ && t.generation_ == handle.generation ? &t : nullptr;
+}
+
+bool TweenPool::IsTweening(ObjectId id) const {
+  for (const Tween& t : tweens_) {
+    if (t.active_ && (t.target_ == id || t.owner_ == id)) return true;
+  }
+  return false;
+}
+
+void TweenPool::Capture(Tween& t) {
+  if (IsTransformKind(t.kind_)) {
+    auto& tr = static_cast<Transform&>(*t.targetObject_);
+    switch (t.kind_) {
+      case Tween::Kind::Position:
+      case Tween::Kind::Jump: t.from_ = tr.position(); break;
+      case Tween::Kind::LocalPosition:
+      case Tween::Kind::LocalJump: t.from_ = tr.localPosition(); break;
+      case Tween::Kind::Scale: t.from_ = tr.localScale(); break;
+      case Tween::Kind::Rotation: t.qFrom_ = tr.rotation(); break;
+      case Tween::Kind::LocalRotation: t.qFrom_ = tr.localRotation(); break;
+      default: break;
+    }
+  } else if (t.getter_) {
+    t.fFrom_ = t.getter_();
+  }
+}
+
+void TweenPool::Apply(Tween& t, float progress) {
+  const float e = EvaluateEase(t.ease_, progress);
+  if (t.kind_ == Tween::Kind::Float) {
+    if (t.setter_) t.setter_(t.fFrom_ + (t.fTo_ - t.fFrom_) * e);
+    return;
+  }
+  auto& tr = static_cast<Transform&>(*t.targetObject_);
+  auto blend = [&](Vector3 current) {
+    if (t.axis_ < 0) return Vector3::LerpUnclamped(t.from_, t.to_, e);
+    current[t.axis_] = t.from_[t.axis_] + (t.to_[t.axis_] - t.from_[t.axis_]) * e;
+    return current;
+  };
+  switch (t.kind_) {
+    case Tween::Kind::Position: tr.SetPosition(blend(tr.position())); break;
+    case Tween::Kind::LocalPosition: tr.SetLocalPosition(blend(tr.localPosition())); break;
+    case Tween::Kind::Scale: tr.SetLocalScale(blend(tr.localScale())); break;
+    case Tween::Kind::Rotation: tr.SetRotation(Quaternion::SlerpUnclamped(t.qFrom_, t.qTo_, e)); break;
+    case Tween::Kind::LocalRotation:
+      tr.SetLocalRotation(Quaternion::SlerpUnclamped(t.qFrom_, t.qTo_, e));
+      break;
+    case Tween::Kind::Jump:
+    case Tween::Kind::LocalJump: {
+      Vector3 p = Vector3::LerpUnclamped(t.from_, t.to_, e);
+      // Each hop is a parabola over its share of the (linear) time.
+      float hops = progress * static_cast<float>(t.numJumps_);
+      float f = progress >= 1.f ? 0.f : hops - std::floor(hops);
+      p.y += t.jumpPower_ * 4.f * f * (1.f - f);
+      if (t.kind_ == Tween::Kind::Jump) {
+        tr.SetPosition(p);
+      } else {
+        tr.SetLocalPosition(p);
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+void TweenPool::Release(Tween& t) {
+  if (!t.active_) return;
+  t.active_ = false;
+  --activeCount_;
+  t.getter_ = nullptr;
+  t.setter_ = nullptr;
+  t.onComplete_ = nullptr;
+  t.targetObject_ = nullptr;
+  (stepping_ > 0 ? releasedWhileStepping_ : free_).push_back(t.index_);
+}
+
+void TweenPool::Complete(Tween& t) {
+  std::function<void()> callback = std::move(t.onComplete_);
+  Release(t);
+  if (!callback) return;
+  try {
+    callback();
+  } catch (...) {
+    LogTweenException("OnComplete");
+  }
+}
+
+void TweenPool::Step(float scaledDelta, float unscaledDelta, std::int64_t frame) {
+  const ObjectRegistry* reg = ObjectRegistry::Current();
+  ++stepping_;
+  // Tweens created by callbacks in this pass wait for the next frame.
+  const std::size_t n = tweens_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Tween& t = tweens_[i];
+    if (!t.active_ || t.createdFrame_ >= frame) continue;
+    if (!reg || reg->Resolve(t.target_) != t.targetObject_) {
+      Release(t);  // the target is gone: end silently
+      continue;
+    }
+    t.elapsed_ += t.unscaled_ ? unscaledDelta : scaledDelta;
+    if (t.elapsed_ < t.delay_) continue;
+    try {
+      if (!t.started_) {
+        t.started_ = true;
+        Capture(t);
+      }
+      const double play = t.elapsed_ - t.delay_;
+      bool finished = false;
+      float progress = 1.f;
+      if (t.duration_ > 0.f) {
+        const double loopIndex = std::floor(play / t.duration_);
+        if (t.loops_ > 0 && loopIndex >= t.loops_) {
+          finished = true;
+          const bool backwards = t.loopType_ == LoopType::Yoyo && t.loops_ % 2 == 0;
+          progress = backwards ? 0.f : 1.f;
+        } else {
+          progress = static_cast<float>((play - loopIndex * t.duration_) / t.duration_);
+          if (t.loopType_ == LoopType::Yoyo && static_cast<long long>(loopIndex) % 2 == 1) {
+            progress = 1.f - progress;
+          }
+        }
+      } else {
+        finished = true;
+      }
+      Apply(t, progress);
+      if (finished) Complete(t);
+    } catch (...) {
+      LogTweenException("update");
+      Release(t);
+    }
+  }
+  --stepping_;
+  if (stepping_ == 0) {
+    free_.insert(free_.end(), releasedWhileStepping_.begin(), releasedWhileStepping_.end());
+    releasedWhileStepping_.clear();
+  }
+}
+
+void TweenPool::Kill(Tween& t, bool complete) {
+  if (!t.active_) return;
+  const ObjectRegistry* reg = ObjectRegistry::Current();
+  const bool targetAlive = reg && reg->Resolve(t.target_) == t.targetObject_;
+  if (!complete || !targetAlive) {
+    Release(t);
+    return;
+  }
+  try {
+    if (!t.started_) {
+      t.started_ = true;
+      Capture(t);
+    }
+    const bool backwards = t.loopType_ == LoopType::Yoyo && t.loops_ > 0 && t.loops_ % 2 == 0;
+    Apply(t, backwards ? 0.f : 1.f);
+  } catch (...) {
+    LogTweenException("update");
+    Release(t);
+    return;
+  }
+  Complete(t);
+}
+
+int TweenPool::KillTarget(ObjectId id, bool complete) {
+  int n = 0;
+  // Index loop: a completion callback may add tweens.
+  for (std::size_t i = 0; i < tweens_.size(); ++i) {
+    Tween& t = tweens_[i];
+    if (t.active_ && (t.target_ == id || t.owner_ == id)) {
+      Kill(t, complete);
+      ++n;
+    }
+  }
+  return n;
+}
+
+void TweenPool::PurgeDead() {
+  const ObjectRegistry* reg = ObjectRegistry::Current();
+  for (Tween& t : tweens_) {
+    if (t.active_ && (!reg || reg->Resolve(t.target_) != t.targetObject_)) Release(t);
+  }
+}
+
+void TweenPool::KillAll() {
+  for (Tween& t : tweens_) Release(t);
+}
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+#pragma once
+// The engine's tween records: created by Tweens::..., stepped once per frame, reused
+// after they end. Records never move (a deque), so a Tween& stays valid memory.
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "Engine/Core/Tween.h"
+
+namespace engine {
+
+class TweenPool {
+ public:
+  TweenPool();
+  ~TweenPool();
+  TweenPool(const TweenPool&) = delete;
+  TweenPool& operator=(const TweenPool&) = delete;
+
+  static TweenPool* Current() { return current_; }
+
+  Tween& Create(Tween::Kind kind, Object& target, const Object* owner, float duration);
+  // Advances every tween created before this frame.
+  void Step(float scaledDelta, float unscaledDelta, std::int64_t frame);
+
+  void Kill(Tween& tween, bool complete);
+  int KillTarget(ObjectId id, bool complete);
+  void KillAll();
+  // Ends (silently) every tween whose target is gone, now rather than at the next step.
+  void PurgeDead();
+  int Count() const { return activeCount_; }
+  bool IsTweening(ObjectId id) const;
+  Tween* Resolve(TweenHandle handle);
+
+ private:
+  void Capture(Tween& t);
+  void Apply(Tween& t, float progress);
+  void Complete(Tween& t);
+  void Release(Tween& t);
+
+  static inline TweenPool* current_ = nullptr;
+  TweenPool* previous_ = nullptr;
+  std::deque<Tween> tweens_;
+  std::vector<std::uint32_t> free_;
+  std::vector<std::uint32_t> releasedWhileStepping_;
+  int stepping_ = 0;
+  int activeCount_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+// The physics world's record of one registered Rigidbody and its Bullet body. Internal to
+// Engine/Physics.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Engine/Core/Math.h"
+
+namespace engine {
+
+class PhysicsWorld;
+class Rigidbody;
+struct ColliderRecord;
+
+struct BodyRecord {
+  PhysicsWorld* world = nullptr;
+  Rigidbody* rigidbody = nullptr;  // cleared when the component dies
+  std::uint64_t serial = 0;
+  bool registered = true;
+
+  std::unique_ptr<btRigidBody> body;
+  // Several solid colliders (or one off-centre child) share a compound; an empty one
+  // stands in for a body with triggers only.
+  std::unique_ptr<btCompoundShape> compound;
+  bool inWorld = false;
+  bool shapeDirty = true;
+  std::vector<ColliderRecord*> solids;    // in serial order
+  std::vector<ColliderRecord*> triggers;  // in serial order
+
+  // Bullet body pose = object pose * offset (the centre of a single collider).
+  btTransform offset = btTransform::getIdentity();
+
+  // As built into Bullet.
+  bool kinematic = false;
+  int layer = 0;
+  // The transform pose after the world's last write (or read): a difference means that
+  // something else moved the object.
+  Vector3 lastPosition;
+  Quaternion lastRotation;
+  bool poseKnown = false;
+
+  bool hasMovePosition = false;
+  bool hasMoveRotation = false;
+  Vector3 movePosition;
+  Quaternion moveRotation;
+  // ForceMode::Acceleration torques, turned into a velocity change at the next step.
+  btVector3 pendingAngularAcceleration{0, 0, 0};
+  // Velocity before the last step, what contacts report (after it the solver has already
+  // stopped the impact).
+  Vector3 preStepVelocity;
+  float dampingDt = -1.f;  // step length the damping was converted for
+  std::uint64_t gravityVersion = 0;
+};
+
+}  // namespace engine

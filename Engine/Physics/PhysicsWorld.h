@@ -1,0 +1,185 @@
+#pragma once
+// One engine's physics: a Bullet world that each fixed step syncs moved static and
+// kinematic colliders, steps once by the engine's fixed step, writes dynamic poses back
+// to their transforms and dispatches contact enter/exit callbacks. Same inputs and same
+// steps give bit-identical results within one build (no clocks, every list in
+// registration order).
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "Engine/Core/Engine.h"
+#include "Engine/Core/Math.h"
+#include "Engine/Physics/Collision.h"
+#include "Engine/Physics/QueryTriggerInteraction.h"
+#include "Engine/Physics/RaycastHit.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+struct BodyRecord;
+struct ColliderRecord;
+
+class PhysicsWorld final : public EngineSystem {
+ public:
+  // Contacts closer than this count as touching (what keeps resting pairs from
+  // flickering between enter and exit).
+  static constexpr float kContactOffset = 0.01f;
+
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  // The engine's world, added to it on first use.
+  static PhysicsWorld& Of(Engine& engine);
+  // The running engine's world (created on first use); nullptr without a running engine.
+  static PhysicsWorld* Current();
+
+  void FixedStep(float dt) override;
+  void OnObjectDestroyed(GameObject& obj) override;
+
+  Vector3 gravity() const { return gravity_; }
+  void SetGravity(Vector3 g);
+  void IgnoreLayerCollision(int a, int b, bool ignore);
+  bool GetIgnoreLayerCollision(int a, int b) const;
+  // Lasts while both colliders stay registered (disabling either forgets it).
+  void IgnoreCollision(Collider& a, Collider& b, bool ignore);
+  bool GetIgnoreCollision(const Collider& a, const Collider& b) const;
+  bool queriesHitTriggers() const { return queriesHitTriggers_; }
+  void SetQueriesHitTriggers(bool hit) { queriesHitTriggers_ = hit; }
+
+  bool Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance,
+               int layerMask, QueryTriggerInteraction triggers);
+  // Every hit, nearest first, into `out` (cleared first).
+  void RaycastAll(Vector3 origin, Vector3 direction, std::vector<RaycastHit>& out,
+                  float maxDistance, int layerMask, QueryTriggerInteraction triggers);
+  int OverlapSphere(Vector3 centre, float radius, std::span<Collider*> results, int layerMask,
+                    QueryTriggerInteraction triggers);
+  int OverlapCapsule(Vector3 p0, Vector3 p1, float radius, std::span<Collider*> results,
+                     int layerMask, QueryTriggerInteraction triggers);
+  // Pushes transform changes into the Bullet world now (queries do it once per frame).
+  void SyncTransforms();
+
+  std::int64_t stepCount() const { return stepCount_; }
+  float lastStepDt() const { return lastDt_; }
+  int touchingPairCount() const { return static_cast<int>(touching_.size()); }
+  btDiscreteDynamicsWorld& bulletWorld() { return *world_; }
+
+  // --- called by the components -----------------------------------------------------
+  void AddCollider(Collider& c);
+  void RemoveCollider(Collider& c);  // ends its contacts with exit callbacks
+  void ForgetCollider(Collider& c);  // the component is being freed
+  void ColliderTopologyChanged(Collider& c);
+  void AddRigidbody(Rigidbody& rb);
+  void RemoveRigidbody(Rigidbody& rb);
+  void ForgetRigidbody(Rigidbody& rb);
+  void RigidbodyChanged(Rigidbody& rb);  // mass, kinematic, constraints, ccd, gravity
+  // The body's Bullet body, built now if needed; nullptr when it is not in the world.
+  btRigidBody* BodyFor(Rigidbody& rb);
+  // Moves body and transform at once.
+  void Teleport(Rigidbody& rb, const Vector3* position, const Quaternion* rotation);
+
+ private:
+  struct Side {
+    ColliderRecord* record = nullptr;
+    BodyRecord* body = nullptr;
+    Vector3 velocity;
+  };
+  struct Pair {
+    std::uint64_t a = 0, b = 0;  // collider serials, a < b
+    Side sa, sb;
+    bool trigger = false;
+    bool announced = false;  // enter delivered (so an exit is owed)
+    int count = 0;
+    std::array<btVector3, Collision::kMaxContacts> point{};
+    std::array<btVector3, Collision::kMaxContacts> normalOnB{};  // from b towards a
+    std::array<float, Collision::kMaxContacts> separation{};
+  };
+  struct PendingExit {
+    Pair pair;
+  };
+  class BroadphaseFilter;
+  class ContactCollector;
+  friend class BroadphaseFilter;
+
+  static bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1);
+
+  void SyncAll();
+  void ResolveTopology();
+  void SyncCollider(ColliderRecord& r);
+  void SyncBody(BodyRecord& b, float dt);
+  void RebuildBody(BodyRecord& b);
+  void AddBodyToWorld(BodyRecord& b);
+  void RemoveBodyFromWorld(BodyRecord& b);
+  void BuildOwnObject(ColliderRecord& r);
+  void RemoveOwnObject(ColliderRecord& r);
+  void RefreshPairs(btCollisionObject* obj);
+  void PlaceOwnObject(ColliderRecord& r);
+  void PlaceAttachedTriggers(BodyRecord& b);
+  void WriteBack();
+  void CollectContacts();
+  void DispatchContacts();
+  void EndContactsOf(std::uint64_t serial);
+  void DrainExits();
+  void Deliver(const Pair& p, bool enter);
+  void DeliverTo(const Side& self, const Side& other, const Pair& p, bool selfIsA, bool enter);
+  void DetachFromBody(ColliderRecord& r);
+  void DestroyColliderRecord(ColliderRecord* r);
+  void DestroyBodyRecord(BodyRecord* b);
+  void SyncForQuery();
+
+  bool CollidersMayInteract(const ColliderRecord& a, const ColliderRecord& b) const;
+  bool ObjectsMayInteract(const btCollisionObject* a, const btCollisionObject* b) const;
+  ColliderRecord* RecordOf(const btCollisionObject* obj, int childIndex) const;
+  BodyRecord* BodyOf(const btCollisionObject* obj) const;
+  bool PassesQuery(const ColliderRecord& r, int layerMask, QueryTriggerInteraction q) const;
+  void FillHit(RaycastHit& hit, const ColliderRecord& r, const btVector3& point,
+               const btVector3& normal, float distance) const;
+  int Overlap(btCollisionObject& probe, std::span<Collider*> results, int layerMask,
+              QueryTriggerInteraction triggers);
+  ColliderRecord* FindCollider(std::uint64_t serial) const;
+
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btDbvtBroadphase> broadphase_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  std::unique_ptr<BroadphaseFilter> filter_;
+
+  // Registered records in serial order (binary-searchable by serial).
+  std::vector<std::unique_ptr<ColliderRecord>> colliders_;
+  std::vector<std::unique_ptr<BodyRecord>> bodies_;
+  // Unregistered records kept until no pending callback can refer to them.
+  std::vector<std::unique_ptr<ColliderRecord>> deadColliders_;
+  std::vector<std::unique_ptr<BodyRecord>> deadBodies_;
+  std::uint64_t nextSerial_ = 1;
+  bool topologyDirty_ = false;
+
+  Vector3 gravity_{0.f, -9.81f, 0.f};
+  std::uint64_t gravityVersion_ = 1;
+  std::array<std::uint32_t, 32> layerCollides_{};
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ignoredPairs_;  // sorted
+  bool queriesHitTriggers_ = true;
+
+  std::vector<Pair> touching_;  // sorted by (a, b)
+  std::vector<Pair> current_;
+  std::vector<Pair> entered_;
+  std::vector<Pair> exited_;
+  std::vector<PendingExit> pendingExits_;
+  int dispatching_ = 0;
+
+  std::int64_t stepCount_ = 0;
+  float lastDt_ = 0.f;
+  std::int64_t querySyncFrame_ = -1;
+
+  // Reused by the overlap queries.
+  btAlignedObjectArray<const btDbvtNode*> dbvtStack_;
+};
+
+}  // namespace engine

@@ -1,0 +1,194 @@
+#include "Engine/UI/EventSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "Engine/Core/Input.h"
+#include "Engine/Core/Time.h"
+#include "Engine/Core/Transform.h"
+#include "Engine/Render/Camera.h"
+#include "Engine/UI/Canvas.h"
+#include "Engine/UI/Graphic.h"
+#include "Engine/UI/InputField.h"
+#include "Engine/UI/RectTransform.h"
+#include "Engine/UI/Selectable.h"
+
+namespace engine {
+namespace {
+
+bool IsHitTarget(const GameObject& go) {
+  if (!go.GetComponent<RectTransform>()) return false;
+  for (Graphic* g : go.GetComponents<Graphic>()) {
+    if (g->raycastTarget && g->enabled()) return true;
+  }
+  for (Selectable* s : go.GetComponents<Selectable>()) {
+    if (s->enabled()) return true;
+  }
+  return false;
+}
+
+// Hit objects of one canvas in drawing order (parents before children, siblings in order).
+// `point` is the pointer on the canvas plane in world space.
+void CollectHits(Transform& t, Vector3 point, std::vector<GameObject*>& out) {
+  GameObject& go = t.gameObject();
+  if (!go.activeInHierarchy()) return;
+  if (IsHitTarget(go)) {
+    const RectTransform* rt = go.GetComponent<RectTransform>();
+    rt->Sync();
+    const Vector3 local = t.InverseTransformPoint(point);
+    const Rect r = rt->rect();
+    if (local.x >= r.xMin() && local.x <= r.xMax() && local.y >= r.yMin() && local.y <= r.yMax()) {
+      out.push_back(&go);
+    }
+  }
+  for (Transform* child : t.children()) CollectHits(*child, point, out);
+}
+
+}  // namespace
+
+EventSystem& EventSystem::Install(Engine& engine) {
+  if (EventSystem* es = engine.GetSystem<EventSystem>()) return *es;
+  return *engine.AddSystem(std::make_unique<EventSystem>());
+}
+
+EventSystem* EventSystem::current() {
+  Engine* e = Engine::CurrentOrNull();
+  return e ? e->GetSystem<EventSystem>() : nullptr;
+}
+
+void EventSystem::RaycastAll(Vector2 screen, std::vector<UIRaycastResult>& results) {
+  results.clear();
+  Engine* engine = Engine::CurrentOrNull();
+  if (!engine) return;
+  struct Entry {
+    Canvas* canvas;
+    Vector3 point;
+    float distance;
+  };
+  std::vector<Entry> canvases;
+  const Camera* cam = nullptr;
+  bool camLooked = false;
+  for (Canvas* c : engine->FindObjectsOfType<Canvas>()) {
+    if (!c->isRootCanvas()) continue;
+    if (c->isScreenSpace()) {
+      c->ApplyScreenPlacement();
+      canvases.push_back({c, {screen.x, screen.y, c->transform().position().z}, 0.f});
+      continue;
+    }
+    if (!camLooked) {
+      cam = Camera::main();
+      camLooked = true;
+    }
+    if (!cam) continue;
+    const Ray ray = cam->ScreenPointToRay({screen.x, screen.y, 0.f});
+    const Transform& ct = c->transform();
+    const Vector3 n = ct.forward();
+    const float denom = Vector3::Dot(ray.direction, n);
+    if (std::fabs(denom) < 1e-6f) continue;
+    const float d = Vector3::Dot(ct.position() - ray.origin, n) / denom;
+    if (d < 0.f || d > cam->farClipPlane) continue;
+    canvases.push_back({c, ray.GetPoint(d), d});
+  }
+  // Screen canvases over world ones; higher sorting order first; nearer world canvas
+  // first; ties keep the engine's order.
+  std::stable_sort(canvases.begin(), canvases.end(), [](const Entry& a, const Entry& b) {
+    const bool sa = a.canvas->isScreenSpace(), sb = b.canvas->isScreenSpace();
+    if (sa != sb) return sa;
+    if (a.canvas->sortingOrder != b.canvas->sortingOrder) {
+      return a.canvas->sortingOrder > b.canvas->sortingOrder;
+    }
+    return !sa && a.distance < b.distance;
+  });
+  std::vector<GameObject*> hits;
+  for (const Entry& e : canvases) {
+    hits.clear();
+    CollectHits(e.canvas->transform(), e.point, hits);
+    for (auto it = hits.rbegin(); it != hits.rend(); ++it) results.push_back({*it, e.canvas, e.distance});
+  }
+}
+
+Selectable* EventSystem::HandlerFor(GameObject& hit) {
+  for (Transform* t = &hit.transform(); t; t = t->parent()) {
+    for (Selectable* s : t->gameObject().GetComponents<Selectable>()) {
+      if (s->enabled()) return s;
+    }
+    if (t->gameObject().GetComponent<Canvas>()) {
+      // Events stop at the canvas; a parent canvas still counts for nested canvases.
+      const Transform* p = t->parent();
+      if (!p || !p->gameObject().GetComponentInParent<Canvas>()) break;
+    }
+  }
+  return nullptr;
+}
+
+bool EventSystem::IsPointerOverGameObject() {
+  EventSystem* es = current();
+  if (es && es->processedFrame_ == Time::frameCount() && es->overUI_) return true;
+  const Vector3 p = Input::mousePosition();
+  std::vector<UIRaycastResult> scratch;
+  RaycastAll({p.x, p.y}, es ? es->hits_ : scratch);
+  return !(es ? es->hits_ : scratch).empty();
+}
+
+GameObject* EventSystem::currentSelectedGameObject() {
+  EventSystem* es = current();
+  InputField* f = es ? es->focused_.get() : nullptr;
+  return f ? &f->gameObject() : nullptr;
+}
+
+void EventSystem::SetFocus(InputField* field) {
+  Engine* e = Engine::CurrentOrNull();
+  if (!e || !field) return;
+  EventSystem& es = Install(*e);
+  InputField* old = es.focused_.get();
+  es.focused_ = field;
+  if (old && old != field) old->DeactivateInputField();
+}
+
+void EventSystem::ClearFocus(InputField* field) {
+  EventSystem* es = current();
+  if (es && es->focused_.get() == field) es->focused_ = nullptr;
+}
+
+void EventSystem::Process() {
+  const Vector3 p3 = Input::mousePosition();
+  const Vector2 pos{p3.x, p3.y};
+  RaycastAll(pos, hits_);
+  overUI_ = !hits_.empty();
+  processedFrame_ = Time::frameCount();
+  Selectable* top = hits_.empty() ? nullptr : HandlerFor(*hits_.front().gameObject);
+
+  if (Input::GetMouseButtonDown(0)) {
+    pressOverUI_ = overUI_;
+    pressed_ = top;
+    InputField* f = focused_.get();
+    if (f && static_cast<Selectable*>(f) != top) {
+      SafeInvoke(*f, "DeactivateInputField", [f] { f->DeactivateInputField(); });
+    }
+    if (top) SafeInvoke(*top, "OnPointerDown", [top, pos] { top->OnPointerDown(pos); });
+  } else if (Input::GetMouseButton(0)) {
+    if (Selectable* s = pressed_.get()) SafeInvoke(*s, "OnDrag", [s, pos] { s->OnDrag(pos); });
+  }
+  if (Input::GetMouseButtonUp(0)) {
+    Selectable* s = pressed_.get();
+    pressed_ = nullptr;
+    // The handler under the pointer now: the press may have changed the hierarchy.
+    RaycastAll(pos, hits_);
+    Selectable* under = hits_.empty() ? nullptr : HandlerFor(*hits_.front().gameObject);
+    if (s && s == under) SafeInvoke(*s, "OnPointerClick", [s] { s->OnPointerClick(); });
+  }
+
+  if (InputField* f = focused_.get()) {
+    if (!f->IsInteractable()) {
+      SafeInvoke(*f, "DeactivateInputField", [f] { f->DeactivateInputField(); });
+    } else {
+      std::string typed = Input::inputString();
+      if (Input::GetKeyDown(KeyCode::Backspace) && typed.find('\b') == std::string::npos) typed += '\b';
+      if (Input::GetKeyDown(KeyCode::Return) && typed.find_first_of("\r\n") == std::string::npos) typed += '\n';
+      if (!typed.empty()) SafeInvoke(*f, "ProcessTyped", [f, &typed] { f->ProcessTyped(typed); });
+    }
+  }
+}
+
+}  // namespace engine

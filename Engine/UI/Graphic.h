@@ -1,0 +1,23 @@
+#pragma once
+// The base of drawn UI controls (Image, Text): a tint colour with alpha and whether the
+// pointer ray stops at it.
+#include "Engine/Core/Behaviour.h"
+
+namespace engine {
+
+class RectTransform;
+
+class Graphic : public Behaviour {
+ public:
+  Color color = Color::white;
+  bool raycastTarget = true;
+
+  void SetAlpha(float alpha) { color.a = alpha; }
+  RectTransform* rectTransform() const;
+
+ protected:
+  Graphic() = default;
+  Graphic(const Graphic&) = default;
+};
+
+}  // namespace engine

@@ -1,0 +1,11 @@
+#include "Engine/UI/Image.h"
+
+#include <cmath>
+
+namespace engine {
+
+void Image::SetFillAmount(float amount) {
+  fillAmount_ = std::isnan(amount) ? 0.f : Mathf::Clamp01(amount);
+}
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+#pragma once
+// The world-space gun progress display (root, level slider, level label), wired in the scene.
+#include "Engine/Core/Behaviour.h"
+#include "Engine/Core/Object.h"
+#include "Engine/UI/Slider.h"
+#include "Engine/UI/Text.h"
+
+class CanvasWorldManager : public engine::Behaviour {
+ public:
+  inline static CanvasWorldManager* instance = nullptr;
+  static CanvasWorldManager* Instance() { return instance; }
+
+  engine::Ref<engine::GameObject> gunManagerUIObjects;
+  engine::Ref<engine::Slider> gunLevelSlider;
+  engine::Ref<engine::Text> gunLevelText;
+
+  CanvasWorldManager() = default;
+  CanvasWorldManager(const CanvasWorldManager&) = default;
+  ~CanvasWorldManager() override;
+
+  void Awake() override;
+  void OnDestroy() override;
+};

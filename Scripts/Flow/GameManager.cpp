@@ -1,0 +1,203 @@
+#include "Scripts/Flow/GameManager.h"
+
+#include <cmath>
+
+#include "Engine/Core/Engine.h"
+#include "Engine/Core/GameObject.h"
+#include "Engine/Core/Input.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Core/Time.h"
+#include "Engine/Core/Transform.h"
+#include "Engine/Device/Application.h"
+#include "Engine/Storage/SettingsStore.h"
+#include "Engine/UI/Button.h"
+#include "Engine/UI/Text.h"
+#include "Engine/Audio/AudioSource.h"
+#include "Scripts/Flow/CanvasManager.h"
+#include "Scripts/Flow/LevelManager.h"
+#include "Scripts/Flow/SoundManager.h"
+#include "Scripts/Progress/DataManager.h"
+#include "Scripts/Utils/AbbrevationUtility.h"
+#include "Scripts/Utils/GenericObjectPool.h"
+
+namespace {
+engine::SettingsStore& Store() { return engine::Engine::Current().settings(); }
+}  // namespace
+
+GameManager::~GameManager() {
+  if (instance == this) instance = nullptr;
+}
+
+void GameManager::OnDestroy() {
+  // A change made less than SaveInterval before the scene unloads (an upgrade bought just
+  // before a restart) would otherwise never reach the store.
+  if (moneyDirty) {
+    FlushMoneyToPlayerPrefs();
+    moneyDirty = false;
+  }
+  if (instance == this) instance = nullptr;
+}
+
+void GameManager::Awake() {
+  instance = this;
+
+  punishmentTextPool =
+      CreatePool("PunishmentTextPool", hitObstaclePunishmentTextObjPrefab.get(), 5);
+  mergeEffect1Pool = CreatePool("MergeEffect1Pool", mergeCubeEffect1Prefab.get(), 6);
+  mergeEffect2Pool = CreatePool("MergeEffect2Pool", mergeCubeEffect2Prefab.get(), 6);
+
+  // Subscribers of the previous scene's panels must never fire again.
+  onUpdateMoney.Clear();
+  onLevelFinished.Clear();
+
+  allMoney = Store().GetFloat("allMoney", 0.f);
+  allScore = Store().GetFloat("allScore", 0.f);
+  if (canvas) {
+    if (engine::Transform* label = canvas->transform().Find("AllMoneyUI/AllMoneyText")) {
+      allMoneyText = label->gameObject().GetComponent<engine::Text>();
+    }
+  }
+  if (!allMoneyText) engine::Log::Warning("GameManager: no money label under AllMoneyUI/AllMoneyText");
+}
+
+GenericObjectPool* GameManager::CreatePool(const char* name, engine::GameObject* templ,
+                                           int prewarm) {
+  if (templ == nullptr) return nullptr;
+  engine::GameObject* holder = engine::GameObject::Create(name, &transform());
+  auto* pool = holder->AddComponent<GenericObjectPool>();
+  pool->Initialize(templ, nullptr, prewarm);
+  return pool;
+}
+
+void GameManager::Start() {
+  GameStart();
+  lastSaveTime = engine::Time::time();
+  UpdateMoney(0.f);
+  // The target frame rate only applies with vertical sync off.
+  engine::Engine::Current().application().SetVSyncCount(0);
+}
+
+void GameManager::GameStart() {
+  CheckInternetConnection();
+  // NBMediation hides the advertising banner here.
+  // NBAnalytics sends the level's Start progression event (levelNumber, score -1) here.
+}
+
+void GameManager::Update() {
+  if (engine::Input::GetKeyDown(engine::KeyCode::R)) {
+    if (LevelManager* level = LevelManager::Instance()) level->Restart();
+  }
+  if (engine::Input::GetKeyDown(engine::KeyCode::N)) {
+    if (LevelManager* level = LevelManager::Instance()) level->NextLevel();
+  }
+
+  if (moneyDirty && engine::Time::time() - lastSaveTime >= SaveInterval) {
+    FlushMoneyToPlayerPrefs();
+    moneyDirty = false;
+    lastSaveTime = engine::Time::time();
+  }
+}
+
+void GameManager::UpdateMoney(float moneyAmount) {
+  if (levelEnd) return;
+  allMoney += moneyAmount;
+  if (allMoneyText) allMoneyText->text = AbbrevationUtility::AbbreviateNumber(std::trunc(allMoney));
+  if (moneyAmount >= 0.f) {
+    levelScore += moneyAmount;
+    allScore += moneyAmount;
+  }
+  moneyDirty = true;
+  onUpdateMoney.Invoke();
+}
+
+void GameManager::FlushMoneyToPlayerPrefs() {
+  auto& store = Store();
+  store.SetFloat("allMoney", allMoney);
+  store.SetFloat("allScore", allScore);
+  store.SetFloat("levelScore", levelScore);
+  store.Save();
+}
+
+void GameManager::OnApplicationPause(bool paused) {
+  if (paused && moneyDirty) {
+    FlushMoneyToPlayerPrefs();
+    moneyDirty = false;
+  }
+}
+
+void GameManager::OnApplicationQuit() {
+  if (moneyDirty) FlushMoneyToPlayerPrefs();
+}
+
+void GameManager::GameEnd(bool hasWon) {
+  levelEnd = true;
+  if (hasWon) {
+    levelSuccess = true;
+    StartCoroutine(IELevelSuccess());
+  } else {
+    levelFail = true;
+    StartCoroutine(IELevelFail());
+    // GeneralControl's cubeListStacked is emptied here: a lost level loses its stack.
+  }
+  // NBAnalytics sends the Complete or Fail progression event (levelNumber, score -1) here.
+  onLevelFinished.Invoke();
+  FlushMoneyToPlayerPrefs();
+  if (DataManager* data = DataManager::Instance()) data->Save();
+}
+
+engine::Routine GameManager::IELevelSuccess() {
+  // UIManager.OnOpenSuccessPanel() prepares the level-success panel here.
+  if (SoundManager* sound = SoundManager::Instance(); sound && sound->successAudio) {
+    sound->successAudio->Play();
+  }
+  co_await engine::Wait(1.f);
+  if (successPanel) successPanel->SetActive(true);
+}
+
+engine::Routine GameManager::IELevelFail() {
+  if (SoundManager* sound = SoundManager::Instance(); sound && sound->failAudio) {
+    sound->failAudio->Play();
+  }
+  co_await engine::Wait(1.f);
+  if (failPanel) failPanel->SetActive(true);
+}
+
+engine::GameObject* GameManager::GetPunishmentTextFromPool(engine::Transform* parent) {
+  if (!punishmentTextPool) return nullptr;
+  return punishmentTextPool->GetPooled(parent);
+}
+
+void GameManager::ReturnPunishmentTextToPool(engine::GameObject* obj) {
+  if (punishmentTextPool) punishmentTextPool->ReturnToPool(obj);
+}
+
+void GameManager::CheckInternetConnection() {
+  CanvasManager* canvasManager = CanvasManager::Instance();
+  engine::GameObject* panel =
+      canvasManager ? canvasManager->noInternetConnectionPanelObj.get() : nullptr;
+  const bool reachable = engine::Engine::Current().application().internetReachability() !=
+                         engine::NetworkReachability::NotReachable;
+  if (reachable) {
+    if (panel && panel->activeSelf()) {
+      // UIManager.CloseUIObj(panel, true) pops the panel out with its fade panel once the
+      // UI manager exists; until then both simply go.
+      panel->SetActive(false);
+      if (canvasManager->fadePanel) canvasManager->fadePanel->SetActive(false);
+    } else if (panel) {
+      panel->SetActive(false);
+    }
+    engine::Log::Info("Has Internet");
+    return;
+  }
+  if (panel) {
+    panel->SetActive(true);
+    if (canvasManager->fadePanel) canvasManager->fadePanel->SetActive(true);
+    if (auto* retry = panel->GetComponentInChildren<engine::Button>(true)) {
+      retry->onClick.RemoveAllListeners();
+      retry->onClick.AddListener([self = engine::Ref<GameManager>(this)] {
+        if (self) self->CheckInternetConnection();
+      });
+    }
+  }
+  engine::Log::Info("No Internet");
+}

@@ -1,0 +1,44 @@
+#include "Scripts/Flow/MainCamera.h"
+
+#include "Engine/Core/GameObject.h"
+#include "Engine/Core/Math.h"
+#include "Engine/Core/Time.h"
+#include "Engine/Core/Transform.h"
+#include "Engine/Core/Tween.h"
+
+MainCamera::~MainCamera() {
+  if (instance == this) instance = nullptr;
+}
+
+void MainCamera::Awake() { instance = this; }
+
+void MainCamera::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void MainCamera::SetFollowObject(engine::Transform* followTr, float startSetPosTime) {
+  isFollow = false;
+  followObject = followTr;
+  engine::Transform& tr = transform();
+  tr.SetParent(followTr);
+  engine::Tweens::Kill(tr);
+  engine::Tweens::LocalRotate(tr, engine::Vector3::zero, startSetPosTime);
+  engine::Tweens::LocalMove(tr, engine::Vector3::zero, startSetPosTime)
+      .OnComplete([self = engine::Ref<MainCamera>(this)] {
+        if (!self) return;
+        engine::Transform& t = self->transform();
+        t.SetLocalPosition(engine::Vector3::zero);
+        t.SetLocalRotation(engine::Quaternion::identity);
+        self->isFollow = true;
+        t.SetParent(nullptr);
+      });
+}
+
+void MainCamera::Update() {
+  if (!followObject || !isFollow) return;
+  engine::Transform& tr = transform();
+  const engine::Vector3 current = tr.position();
+  const engine::Vector3 target = followObject->position();
+  const float t = engine::Mathf::Clamp(engine::Time::deltaTime() * kFollowSharpness, 0.f, 1.f);
+  tr.SetPosition({current.x + (target.x - current.x) * t, target.y, target.z});
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The level scene's sound players, each played from the start by the gameplay that owns the
+// moment (level end, box and gate hits, cube throws, bombs, merges).
+#include <memory>
+#include <vector>
+
+#include "Engine/Audio/AudioClip.h"
+#include "Engine/Audio/AudioSource.h"
+#include "Engine/Core/Behaviour.h"
+#include "Engine/Core/Object.h"
+
+class SoundManager : public engine::Behaviour {
+ public:
+  inline static SoundManager* instance = nullptr;
+  static SoundManager* Instance() { return instance; }
+
+  engine::Ref<engine::AudioSource> successAudio;
+  engine::Ref<engine::AudioSource> failAudio;
+  engine::Ref<engine::AudioSource> cubeHitAudio;
+  engine::Ref<engine::AudioSource> woodHitAudio;
+  engine::Ref<engine::AudioSource> cubeUpgradeAudio;
+  engine::Ref<engine::AudioSource> gateHitAudio;
+  engine::Ref<engine::AudioSource> cubeThrowAudio;
+  engine::Ref<engine::AudioSource> BombAudio;
+  engine::Ref<engine::AudioSource> timerAudio;
+  std::vector<std::shared_ptr<engine::AudioClip>> mergeClips;
+
+  SoundManager() = default;
+  SoundManager(const SoundManager&) = default;
+  ~SoundManager() override;
+
+  void OnEnable() override;
+  void OnDestroy() override;
+};

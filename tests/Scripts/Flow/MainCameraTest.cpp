@@ -1,0 +1,43 @@
+#include "Scripts/Flow/MainCamera.h"
+
+#include <gtest/gtest.h>
+
+#include "Engine/Core/GameObject.h"
+#include "Engine/Core/HeadlessDriver.h"
+#include "Engine/Core/Transform.h"
+
+namespace {
+
+TEST(MainCameraTest, GlidesOntoTheCameraPointThenFollowsIt) {
+  engine::HeadlessDriver driver;
+  auto* camera = engine::GameObject::Create("Main Camera")->AddComponent<MainCamera>();
+  EXPECT_EQ(MainCamera::Instance(), camera);
+  engine::Transform& cam = camera->transform();
+  cam.SetPosition({0.f, 10.f, -10.f});
+  engine::GameObject* point = engine::GameObject::Create("CameraPoint");
+  point->transform().SetPosition({2.f, 3.f, 4.f});
+  point->transform().SetEulerAngles({30.f, 0.f, 0.f});
+
+  camera->SetFollowObject(&point->transform(), 0.5f);
+  EXPECT_FALSE(camera->isFollow);
+  EXPECT_EQ(cam.parent(), &point->transform());
+  driver.RunSeconds(0.25f);
+  EXPECT_FALSE(camera->isFollow);
+  driver.RunSeconds(0.3f);
+  ASSERT_TRUE(camera->isFollow);
+  EXPECT_EQ(cam.parent(), nullptr);  // detached, keeping the pose of the point
+  EXPECT_NEAR(cam.position().x, 2.f, 1e-4f);
+  EXPECT_NEAR(cam.position().z, 4.f, 1e-4f);
+  EXPECT_NEAR(cam.eulerAngles().x, 30.f, 1e-3f);
+
+  point->transform().SetPosition({12.f, 5.f, 20.f});
+  driver.Step(1, 0.1f);
+  // x eases by dt x 3.5 = 35 % of the gap; y and z are exact.
+  EXPECT_NEAR(cam.position().x, 2.f + 10.f * 0.35f, 1e-3f);
+  EXPECT_NEAR(cam.position().y, 5.f, 1e-4f);
+  EXPECT_NEAR(cam.position().z, 20.f, 1e-4f);
+  driver.Step(1, 0.5f);  // the fraction is capped at the whole gap
+  EXPECT_NEAR(cam.position().x, 12.f, 1e-3f);
+}
+
+}  // namespace
