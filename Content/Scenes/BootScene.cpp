@@ -2,13 +2,15 @@
 
 #include "Content/Scenes/SceneUI.h"
 #include "Engine/Core/GameObject.h"
+#include "Nimbo/Core/NimboRoot.h"
 #include "Scripts/Flow/LevelLoader.h"
 #include "Scripts/Flow/PerformanceBootstrapper.h"
 
 void BootScene::Build() {
   engine::GameObject::Create("PerformanceBootstrapper")->AddComponent<PerformanceBootstrapper>();
 
-  // The service layer's root object (Nimbo) is created here; it outlives the boot scene.
+  // The service layer's root object outlives the boot scene; a second boot keeps the first.
+  if (engine::GameObject::Find(Nimbo::NimboRoot::OBJECT_NAME) == nullptr) Nimbo::NimboRoot::Create();
 
   engine::Canvas* canvas = SceneUI::CreateCanvas("Canvas", engine::Canvas::RenderMode::ScreenSpace);
   engine::Transform& root = canvas->transform();

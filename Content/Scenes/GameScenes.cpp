@@ -6,8 +6,10 @@
 #include "Content/Scenes/LevelData.h"
 #include "Content/Scenes/LevelScene.h"
 #include "Engine/Core/SceneManager.h"
+#include "Nimbo/Core/Settings/NBResources.h"
 
 void RegisterGameScenes() {
+  Nimbo::NBResources::SetResourceRoot(std::string(CUBERUN_CONTENT_DIR) + "/Resources");
   engine::SceneManager::RegisterScene(GameScenes::kBootScene, "Boot", [] { BootScene::Build(); });
   for (int index = GameScenes::kFirstLevelScene; index <= GameScenes::kLastLevelScene; ++index) {
     // The data file is read when the scene is built, so an edited level shows on its next load.

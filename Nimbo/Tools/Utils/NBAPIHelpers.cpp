@@ -1,0 +1,198 @@
+#include "Nimbo/Tools/Utils/NBAPIHelpers.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <mutex>
+
+#include "Engine/Core/Engine.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Crypto/Crypto.h"
+#include "Nimbo/Core/Settings/NBMainSettings.h"
+
+namespace Nimbo {
+
+namespace {
+
+struct Config {
+  std::mutex lock;
+  std::optional<std::string> secret;  // resolved once, then kept
+  std::optional<std::string> apiUrl;  // run-time override
+};
+
+Config& State() {
+  static Config config;
+  return config;
+}
+
+std::string Trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return std::string(s);
+}
+
+bool IsAuthorization(std::string_view name) {
+  constexpr std::string_view kName = "authorization";
+  return name.size() == kName.size() &&
+         std::equal(name.begin(), name.end(), kName.begin(),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+std::string ResolveSecret() {
+  if (const char* env = std::getenv(NBAPIHelpers::SECRET_ENV); env && *env) return env;
+  if (const auto main = NBMainSettings::settings()) return main->ApiSecret;
+  return {};
+}
+
+}  // namespace
+
+std::string NBAPIHelpers::Secret() {
+  auto& state = State();
+  std::lock_guard lock(state.lock);
+  if (!state.secret) {
+    state.secret = ResolveSecret();
+    if (state.secret->empty()) {
+      engine::Log::Error(std::string("[NB REST] The API signing secret is not configured: set ") +
+                         SECRET_ENV + " or ApiSecret in NBMainSettings. Requests will be rejected.");
+    } else if (state.secret->size() != SECRET_LENGTH) {
+      engine::Log::Warning("[NB REST] The API signing secret should be " +
+                           std::to_string(SECRET_LENGTH) + " characters long.");
+    }
+  }
+  return *state.secret;
+}
+
+void NBAPIHelpers::SetSecret(std::string secret) {
+  std::lock_guard lock(State().lock);
+  State().secret = std::move(secret);
+}
+
+bool NBAPIHelpers::HasSecret() { return !Secret().empty(); }
+
+void NBAPIHelpers::ReloadSecret() {
+  std::lock_guard lock(State().lock);
+  State().secret.reset();
+}
+
+void NBAPIHelpers::SetApiUrl(std::string url) {
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  std::lock_guard lock(State().lock);
+  State().apiUrl = std::move(url);
+}
+
+std::string NBAPIHelpers::ApiUrl() {
+  {
+    std::lock_guard lock(State().lock);
+    if (State().apiUrl) return *State().apiUrl;
+  }
+  const auto main = NBMainSettings::settings();
+  std::string url = main ? main->ApiUrl : std::string();
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return url;
+}
+
+std::string NBAPIHelpers::CreateToken(std::string_view message) {
+  const std::string secret = Secret();
+  std::string token = engine::Crypto::Base64Encode(engine::Crypto::HmacSha256(secret, message));
+  token.pop_back();  // a 32-byte digest always ends in exactly one "="
+  return token;
+}
+
+std::string NBAPIHelpers::GetBitString() {
+  if (const auto main = NBMainSettings::settings()) {
+    std::string key = Trim(main->ApiKey);
+    if (!key.empty()) return key;
+  }
+  return engine::Crypto::ToHex(engine::Crypto::Md5(Secret()));
+}
+
+std::string NBAPIHelpers::CreateAuthorizationHeader(std::string_view content) {
+  return "hmac " + GetBitString() + " " + CreateToken(content);
+}
+
+std::string NBAPIHelpers::CreateUniqueId(std::string_view text) {
+  std::string token = CreateToken(text);
+  std::erase_if(token, [](char c) { return c == '+' || c == '/' || c == '='; });
+  return token.substr(0, 10);
+}
+
+std::string NBAPIHelpers::CreateUniqueId(std::span<const std::string> parts) {
+  std::string text;
+  for (const auto& p : parts) text += p;
+  return CreateUniqueId(text);
+}
+
+std::string NBAPIHelpers::HeaderLine(const engine::HttpRequest& request) {
+  std::string line;
+  for (const auto& [name, value] : request.headers) {
+    if (IsAuthorization(name)) continue;
+    line += "-H \"" + name + ": " + value + "\" ";
+  }
+  return line;
+}
+
+std::string NBAPIHelpers::PrintGetRequest(const engine::HttpRequest& request) {
+  std::string text;
+  try {
+    text = "[NB REST] GET Request sent : curl " + request.url + " " + HeaderLine(request);
+  } catch (const std::exception& e) {
+    text = e.what();
+  }
+  engine::Log::Info(text);
+  return text;
+}
+
+std::string NBAPIHelpers::PrintPostRequest(const engine::HttpRequest& request) {
+  std::string text;
+  try {
+    text = "[NB REST] POST Request sent : curl -v \"" + request.url + "\" -d '" + request.body +
+           "' " + HeaderLine(request);
+  } catch (const std::exception& e) {
+    text = e.what();
+  }
+  engine::Log::Info(text);
+  return text;
+}
+
+engine::HttpClient::RequestId NBAPIHelpers::GET(std::string url, Callback callback) {
+  engine::HttpRequest request;
+  request.method = "GET";
+  request.url = std::move(url);
+  request.headers = {{"Content-Type", "application/json"},
+                     {"Authorization", "HMAC " + GetBitString() + " " + CreateToken(request.url)}};
+  PrintGetRequest(request);
+  return engine::Engine::Current().http().Send(
+      request, [request, callback = std::move(callback)](const engine::HttpResponse& response) {
+        HandleResponse(request, response, callback);
+      });
+}
+
+engine::HttpClient::RequestId NBAPIHelpers::POST(std::string url, std::string body,
+                                                 Callback callback) {
+  engine::HttpRequest request;
+  request.method = "POST";
+  request.url = std::move(url);
+  request.body = std::move(body);
+  request.headers = {{"Content-Type", "application/json"},
+                     {"Authorization", "HMAC " + GetBitString() + " " + CreateToken(request.body)}};
+  PrintPostRequest(request);
+  return engine::Engine::Current().http().Send(
+      request, [request, callback = std::move(callback)](const engine::HttpResponse& response) {
+        HandleResponse(request, response, callback);
+      });
+}
+
+void NBAPIHelpers::HandleResponse(const engine::HttpRequest& request,
+                                  const engine::HttpResponse& response, const Callback& callback) {
+  if (response.ok) {
+    engine::Log::Info("[NB REST] Response: " + response.body);
+    if (callback) callback(response.body, std::nullopt);
+    return;
+  }
+  NBRestError error{response.status, response.error, response.body};
+  engine::Log::Error("[NB REST] Request error: " + request.method + " " + request.url + " " +
+                     error.message + " " + response.body);
+  if (callback) callback(std::nullopt, error);
+}
+
+}  // namespace Nimbo

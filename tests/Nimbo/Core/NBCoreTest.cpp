@@ -1,0 +1,107 @@
+// The service layer's root in a running game: the core starts on its own start step,
+// counts sessions per data folder, keeps connection days, and survives scene loads.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "Engine/Core/GameObject.h"
+#include "Engine/Core/HeadlessDriver.h"
+#include "Engine/Core/SceneManager.h"
+#include "Engine/Storage/SettingsStore.h"
+#include "Nimbo/Core/NBCore.h"
+#include "Nimbo/Core/NimboRoot.h"
+#include "Nimbo/Core/NimboSDK.h"
+#include "Nimbo/NimboTestSupport.h"
+#include "Nimbo/RemoteConfig/NBRemoteConfigManager.h"
+
+namespace nimbo_test {
+namespace {
+
+using Nimbo::NimboSDK;
+
+class NBCoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("nimbo-core-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder_);
+    ResetNimbo(ShippedResources());
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(NBCoreTest, EachStartOnTheSameDataFolderIsTheNextSession) {
+  for (int session = 1; session <= 2; ++session) {
+    SCOPED_TRACE(session);
+    ResetNimbo(ShippedResources());  // a new process: nothing registered yet
+    engine::HeadlessDriver driver(folder_);
+    Nimbo::NimboRoot::Create();
+    driver.Step(2);
+
+    EXPECT_TRUE(driver.log().Contains("[NB SDK] Session #: " + std::to_string(session)));
+    EXPECT_TRUE(driver.log().Contains("[NB SDK] Version : "));
+    EXPECT_EQ(driver.log().Contains("[NB SDK] Save Date First Connection : "), session == 1);
+    EXPECT_EQ(NimboSDK::CurrentSessionNumber(), session);
+    EXPECT_EQ(NimboSDK::IsFirstConnection(), session == 1);
+    EXPECT_EQ(NimboSDK::DaysSinceFirstCo(), 0);
+    EXPECT_TRUE(NimboSDK::IsInitialized());  // the core and the remote-config manager
+    EXPECT_TRUE(driver.log().Contains("[NB RemoteConfig] ...initialization succeeded after"));
+    driver.engine().Quit();
+  }
+}
+
+TEST_F(NBCoreTest, DaysCountWholeDaysSinceTheSavedDates) {
+  engine::HeadlessDriver driver(folder_);
+  const std::time_t now = std::time(nullptr);
+  auto& store = driver.engine().settings();
+  store.SetString("dateFirstCo", Nimbo::NBCore::FormatInvariantDate(now - 3 * 86400 - 600));
+  store.SetString("dateLastCo", Nimbo::NBCore::FormatInvariantDate(now - 86400 + 600));
+  Nimbo::NimboRoot::Create();
+  driver.Step(2);
+  EXPECT_FALSE(NimboSDK::IsFirstConnection());
+  EXPECT_EQ(NimboSDK::DaysSinceFirstCo(), 3);
+  EXPECT_EQ(NimboSDK::DaysSinceLastCo(), 0);
+  std::time_t last = 0;
+  ASSERT_TRUE(Nimbo::NBCore::ParseInvariantDate(store.GetString("dateLastCo"), last));
+  EXPECT_LE(std::abs(std::difftime(last, now)), 5.0);
+}
+
+TEST_F(NBCoreTest, UnreadableSavedDateDoesNotFailTheCore) {
+  engine::HeadlessDriver driver(folder_);
+  driver.engine().settings().SetString("dateFirstCo", "31.12.2023 garbage");
+  Nimbo::NimboRoot::Create();
+  driver.Step(2);
+  EXPECT_TRUE(NimboSDK::IsInitialized());
+  EXPECT_EQ(NimboSDK::DaysSinceFirstCo(), 0);
+  EXPECT_TRUE(driver.log().Contains("Saved date dateFirstCo is not readable"));
+}
+
+TEST_F(NBCoreTest, RootObjectSurvivesSceneLoads) {
+  engine::HeadlessDriver driver(folder_);
+  engine::SceneManager::RegisterScene(0, "Boot", [] { Nimbo::NimboRoot::Create(); });
+  engine::SceneManager::RegisterScene(1, "Level1", [] { engine::GameObject::Create("LevelStuff"); });
+  ASSERT_TRUE(driver.LoadScene(0));
+  driver.Step(2);
+  Nimbo::NBCore* core = Nimbo::NBCore::InstanceOrNull();
+  ASSERT_NE(core, nullptr);
+  engine::Ref<Nimbo::NBCore> ref(core);
+
+  ASSERT_TRUE(driver.LoadScene(1));
+  driver.Step(2);
+  EXPECT_TRUE(ref);
+  EXPECT_NE(engine::GameObject::Find("Nimbo"), nullptr);
+  EXPECT_NE(engine::GameObject::Find("LevelStuff"), nullptr);
+  EXPECT_EQ(NimboSDK::CurrentSessionNumber(), 1);
+  const auto report = core->ModuleLoadReport();
+  EXPECT_EQ(report.at("nb_core"), "1.0.0:True");
+  EXPECT_EQ(report.at("nb_remote_config"), "1.0.0:True");
+}
+
+}  // namespace
+}  // namespace nimbo_test

@@ -1,0 +1,58 @@
+#include "NimboTestSupport.h"
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <unistd.h>
+
+#include "Engine/Net/HttpClient.h"
+#include "Nimbo/Core/Settings/NBMainSettings.h"
+#include "Nimbo/Core/Settings/NBResources.h"
+#include "Nimbo/RemoteConfig/NBRemoteConfigManager.h"
+#include "Nimbo/RemoteConfig/NBRemoteConfigSettings.h"
+#include "Nimbo/Tools/Utils/NBAPIHelpers.h"
+
+namespace nimbo_test {
+
+std::filesystem::path ShippedResources() {
+  // tests/Nimbo/<this file> -> repository root
+  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "Content" /
+         "Resources";
+}
+
+TempResources::TempResources() {
+  static std::atomic<int> counter{0};
+  root_ = std::filesystem::temp_directory_path() /
+          ("nimbo-res-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::create_directories(root_ / "Nimbo");
+}
+
+TempResources::~TempResources() {
+  std::error_code ec;
+  std::filesystem::remove_all(root_, ec);
+}
+
+void TempResources::Write(const std::string& resourcePath, const std::string& json) const {
+  const auto path = root_ / (resourcePath + ".json");
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path) << json;
+}
+
+void ResetNimbo(const std::filesystem::path& resourceRoot) {
+  Nimbo::NBResources::SetResourceRoot(resourceRoot);
+  Nimbo::NBMainSettings::Unload();
+  Nimbo::NBRemoteConfigSettings::Unload();
+  Nimbo::NBRemoteConfigManager::ValuesDictionary().clear();
+  Nimbo::NBAPIHelpers::ReloadSecret();
+}
+
+bool StepUntil(engine::HeadlessDriver& driver, const std::function<bool()>& done, int maxFrames) {
+  for (int i = 0; i < maxFrames; ++i) {
+    if (done()) return true;
+    driver.engine().http().Wait(std::chrono::milliseconds(5));
+    driver.Step();
+  }
+  return done();
+}
+
+}  // namespace nimbo_test

@@ -1,0 +1,37 @@
+#pragma once
+// Shared set-up of the service-layer tests: the shipped resource root, a temporary
+// resource root for test assets, a clean value store, and frame pumping until a condition.
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "Engine/Core/HeadlessDriver.h"
+
+namespace nimbo_test {
+
+// The repository's Content/Resources (the shipped settings assets).
+std::filesystem::path ShippedResources();
+
+// A fresh folder with Nimbo/<name>.json assets written by the test; removed on destruction.
+class TempResources {
+ public:
+  TempResources();
+  ~TempResources();
+  TempResources(const TempResources&) = delete;
+  TempResources& operator=(const TempResources&) = delete;
+
+  void Write(const std::string& resourcePath, const std::string& json) const;
+  const std::filesystem::path& root() const { return root_; }
+
+ private:
+  std::filesystem::path root_;
+};
+
+// Points the service layer at `root`, forgets loaded settings and registered values.
+void ResetNimbo(const std::filesystem::path& resourceRoot);
+
+// Steps frames (polling HTTP in between) until `done` holds; false after `maxFrames`.
+bool StepUntil(engine::HeadlessDriver& driver, const std::function<bool()>& done,
+               int maxFrames = 600);
+
+}  // namespace nimbo_test
