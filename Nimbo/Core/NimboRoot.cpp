@@ -2,6 +2,7 @@
 
 #include "Engine/Core/Object.h"
 #include "Nimbo/Core/NBCore.h"
+#include "Nimbo/RemoteConfig/BWRemoteConfig/NBBWRemoteConfig.h"
 #include "Nimbo/RemoteConfig/NBRemoteConfigManager.h"
 
 namespace Nimbo {
@@ -11,6 +12,7 @@ engine::GameObject* NimboRoot::Create() {
   root->AddComponent<NimboRoot>();
   root->AddComponent<NBCore>();
   root->AddComponent<NBRemoteConfigManager>();
+  root->AddComponent<NBBWRemoteConfig>();
   return root;
 }
 

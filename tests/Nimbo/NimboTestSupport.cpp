@@ -8,6 +8,7 @@
 #include "Engine/Net/HttpClient.h"
 #include "Nimbo/Core/Settings/NBMainSettings.h"
 #include "Nimbo/Core/Settings/NBResources.h"
+#include "Nimbo/RemoteConfig/BWRemoteConfig/NBBWRemoteConfig.h"
 #include "Nimbo/RemoteConfig/NBRemoteConfigManager.h"
 #include "Nimbo/RemoteConfig/NBRemoteConfigSettings.h"
 #include "Nimbo/Tools/Utils/NBAPIHelpers.h"
@@ -44,6 +45,8 @@ void ResetNimbo(const std::filesystem::path& resourceRoot) {
   Nimbo::NBRemoteConfigSettings::Unload();
   Nimbo::NBRemoteConfigManager::ValuesDictionary().clear();
   Nimbo::NBAPIHelpers::ReloadSecret();
+  Nimbo::NBAPIHelpers::ClearApiUrl();
+  Nimbo::NBBWRemoteConfig::ResetProcessState();
 }
 
 bool StepUntil(engine::HeadlessDriver& driver, const std::function<bool()>& done, int maxFrames) {

@@ -80,6 +80,11 @@ void NBAPIHelpers::SetApiUrl(std::string url) {
   State().apiUrl = std::move(url);
 }
 
+void NBAPIHelpers::ClearApiUrl() {
+  std::lock_guard lock(State().lock);
+  State().apiUrl.reset();
+}
+
 std::string NBAPIHelpers::ApiUrl() {
   {
     std::lock_guard lock(State().lock);

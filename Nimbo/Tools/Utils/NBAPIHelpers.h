@@ -51,6 +51,8 @@ class NBAPIHelpers {
   // The publisher's API server: SetApiUrl (the --api-url flag) wins over the core
   // settings' ApiUrl. No trailing slash.
   static void SetApiUrl(std::string url);
+  // Back to the settings' ApiUrl (a new session in the same process).
+  static void ClearApiUrl();
   static std::string ApiUrl();
 
  private:

@@ -14,7 +14,9 @@
 #include "Nimbo/Core/NBCore.h"
 #include "Nimbo/Core/NimboRoot.h"
 #include "Nimbo/Core/NimboSDK.h"
+#include "Nimbo/LoopbackServer.h"
 #include "Nimbo/NimboTestSupport.h"
+#include "Nimbo/Tools/Utils/NBAPIHelpers.h"
 #include "Nimbo/RemoteConfig/NBRemoteConfigManager.h"
 
 namespace nimbo_test {
@@ -30,16 +32,27 @@ class NBCoreTest : public ::testing::Test {
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
     ResetNimbo(ShippedResources());
+    Nimbo::NBAPIHelpers::SetApiUrl(server_.Url(""));
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
+  // Every module of the tree finished (the remote-config fetch goes to the server below).
+  static bool Initialized(engine::HeadlessDriver& driver) {
+    return StepUntil(driver, [] { return NimboSDK::IsInitialized(); });
+  }
+
   std::filesystem::path folder_;
+  // The publisher's API server with no configuration for the game.
+  LoopbackServer server_{[](const httplib::Request&, httplib::Response& res) {
+    res.set_content("[]", "application/json");
+  }};
 };
 
 TEST_F(NBCoreTest, EachStartOnTheSameDataFolderIsTheNextSession) {
   for (int session = 1; session <= 2; ++session) {
     SCOPED_TRACE(session);
     ResetNimbo(ShippedResources());  // a new process: nothing registered yet
+    Nimbo::NBAPIHelpers::SetApiUrl(server_.Url(""));
     engine::HeadlessDriver driver(folder_);
     Nimbo::NimboRoot::Create();
     driver.Step(2);
@@ -50,7 +63,7 @@ TEST_F(NBCoreTest, EachStartOnTheSameDataFolderIsTheNextSession) {
     EXPECT_EQ(NimboSDK::CurrentSessionNumber(), session);
     EXPECT_EQ(NimboSDK::IsFirstConnection(), session == 1);
     EXPECT_EQ(NimboSDK::DaysSinceFirstCo(), 0);
-    EXPECT_TRUE(NimboSDK::IsInitialized());  // the core and the remote-config manager
+    EXPECT_TRUE(Initialized(driver));  // the core and the remote-config tree
     EXPECT_TRUE(driver.log().Contains("[NB RemoteConfig] ...initialization succeeded after"));
     driver.engine().Quit();
   }
@@ -76,8 +89,7 @@ TEST_F(NBCoreTest, UnreadableSavedDateDoesNotFailTheCore) {
   engine::HeadlessDriver driver(folder_);
   driver.engine().settings().SetString("dateFirstCo", "31.12.2023 garbage");
   Nimbo::NimboRoot::Create();
-  driver.Step(2);
-  EXPECT_TRUE(NimboSDK::IsInitialized());
+  EXPECT_TRUE(Initialized(driver));
   EXPECT_EQ(NimboSDK::DaysSinceFirstCo(), 0);
   EXPECT_TRUE(driver.log().Contains("Saved date dateFirstCo is not readable"));
 }
@@ -93,7 +105,7 @@ TEST_F(NBCoreTest, RootObjectSurvivesSceneLoads) {
   engine::Ref<Nimbo::NBCore> ref(core);
 
   ASSERT_TRUE(driver.LoadScene(1));
-  driver.Step(2);
+  EXPECT_TRUE(Initialized(driver));
   EXPECT_TRUE(ref);
   EXPECT_NE(engine::GameObject::Find("Nimbo"), nullptr);
   EXPECT_NE(engine::GameObject::Find("LevelStuff"), nullptr);
