@@ -1,15 +1,18 @@
 // One engine frame with 10,000 behaviours (empty Update), 1,000 running tweens and 1,000
-// routines waiting on time; reports heap allocations per steady-state frame.
+// routines waiting on time (optionally a canvas under the pointer); reports heap
+// allocations per steady-state frame.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "Engine/Core/Behaviour.h"
 #include "Engine/Core/HeadlessDriver.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Tween.h"
+#include "Engine/UI/UI.h"
 
 namespace {
 std::atomic<long long> gAllocations{0};
@@ -59,9 +62,18 @@ class Waiter : public engine::Behaviour {
   }
 };
 
+// state.range(0) = 1 adds a screen canvas of 20 buttons under the pointer, so the event
+// system casts the pointer every frame.
 void BM_EngineFrame(benchmark::State& state) {
   engine::Log::SetEchoToStderr(false);
   engine::HeadlessDriver driver;
+  if (state.range(0) != 0) {
+    engine::Canvas* canvas = engine::UI::CreateCanvas("Canvas");
+    for (int i = 0; i < 20; ++i) {
+      engine::UI::CreateButton(canvas->transform(), "Button" + std::to_string(i), "B");
+    }
+    driver.PointerMove({0.5f, 0.5f});
+  }
   for (int i = 0; i < 10000; ++i) {
     engine::GameObject::Create("idle")->AddComponent<Idle>();
   }
@@ -87,7 +99,7 @@ void BM_EngineFrame(benchmark::State& state) {
   state.counters["routines"] = driver.engine().routines().runningCount();
   engine::Log::SetEchoToStderr(true);
 }
-BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineFrame)->ArgName("ui")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

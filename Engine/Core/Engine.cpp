@@ -85,8 +85,14 @@ void Engine::Step(float frameDeltaSeconds) {
   RunFixedSteps();
 
   input_->BeginFrame();
-  // Nothing to deliver while nothing is pending (and an idle frame must not allocate).
-  if (http_->Pending() > 0) http_->Poll();
+  // A device without network fails its requests at once, as the game would see it.
+  const bool unreachable =
+      application_->internetReachability() == NetworkReachability::NotReachable;
+  if (unreachable != unreachable_) {
+    unreachable_ = unreachable;
+    http_->SetOffline(unreachable);
+  }
+  http_->Poll();  // an idle Poll neither allocates nor blocks
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeforeUpdate();
 
   RunStarts();

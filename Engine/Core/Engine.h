@@ -6,7 +6,9 @@
 //   1. pending Start calls (objects created since the last Start pass)
 //   2. fixed steps, 0..n of them for the frame's scaled time, each: FixedUpdate of all,
 //      then every EngineSystem::FixedStep (the physics step and its contact callbacks)
-//   3. input snapshot (queued pointer/key events), HTTP completions, EngineSystem::BeforeUpdate
+//   3. input snapshot (queued pointer/key events), HTTP completions (a change of network
+//      reachability to or from NotReachable switches the client offline or back first),
+//      EngineSystem::BeforeUpdate
 //   4. pending Start calls again (objects created by fixed steps or input handling)
 //   5. Update
 //   6. routines waiting on scaled time, real time, the next frame or a condition
@@ -108,6 +110,10 @@ class Engine {
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const;
+  // The same without building a list (per-frame callers): `visit(T&)` returns false to
+  // stop early. It must not create or destroy objects.
+  template <class T, class Visit>
+  void VisitObjectsOfType(Visit visit, bool includeInactive = false) const;
   // Live objects (templates when asked), in no promised order.
   std::vector<GameObject*> AllGameObjects(bool includeTemplates = false) const;
   int gameObjectCount() const { return static_cast<int>(objects_.size()); }
@@ -215,12 +221,12 @@ class Engine {
   std::shared_ptr<AsyncOperation> pendingAsync_;
   std::vector<std::shared_ptr<AsyncOperation>> superseded_;
   bool quitRequested_ = false;
+  bool unreachable_ = false;  // the reachability last handed to the HTTP client
   double wallStart_ = 0;
 };
 
-template <class T>
-std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
-  std::vector<T*> out;
+template <class T, class Visit>
+void Engine::VisitObjectsOfType(Visit visit, bool includeInactive) const {
   for (const auto& go : objects_) {
     if (go->isTemplate() || go->destroying_) continue;
     if (!includeInactive && !go->activeInHierarchy()) continue;
@@ -228,25 +234,31 @@ std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
       Component* c = go->GetComponentAt(i);
       if (c->destroying_) continue;
       if (!includeInactive && !c->enabled_) continue;
-      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+      if (auto* t = dynamic_cast<T*>(c)) {
+        if (!visit(*t)) return;
+      }
     }
   }
+}
+
+template <class T>
+std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
+  std::vector<T*> out;
+  VisitObjectsOfType<T>([&out](T& t) {
+    out.push_back(&t);
+    return true;
+  }, includeInactive);
   return out;
 }
 
 template <class T>
 T* Engine::FindObjectOfType(bool includeInactive) const {
-  for (const auto& go : objects_) {
-    if (go->isTemplate() || go->destroying_) continue;
-    if (!includeInactive && !go->activeInHierarchy()) continue;
-    for (int i = 0; i < go->componentCount(); ++i) {
-      Component* c = go->GetComponentAt(i);
-      if (c->destroying_) continue;
-      if (!includeInactive && !c->enabled_) continue;
-      if (auto* t = dynamic_cast<T*>(c)) return t;
-    }
-  }
-  return nullptr;
+  T* found = nullptr;
+  VisitObjectsOfType<T>([&found](T& t) {
+    found = &t;
+    return false;
+  }, includeInactive);
+  return found;
 }
 
 }  // namespace engine

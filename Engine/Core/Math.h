@@ -1,5 +1,5 @@
 #pragma once
-// Vectors, quaternions, colours and matrices with the conventions the game was written for:
+// Vectors, quaternions, colours, rays and matrices with the conventions the game was written for:
 // left-handed, y up, z forward, angles in degrees, Euler order Z then X then Y.
 #include <cmath>
 
@@ -207,6 +207,17 @@ struct Rect {
   float yMax() const { return y + height; }
   Vector2 center() const { return {x + width / 2.f, y + height / 2.f}; }
   bool Contains(Vector2 p) const { return p.x >= x && p.x < xMax() && p.y >= y && p.y < yMax(); }
+};
+
+// A half-line in world space: camera rays, pointer picking and physics ray casts.
+struct Ray {
+  Vector3 origin;
+  Vector3 direction = Vector3::forward;  // unit length when built by the engine
+
+  constexpr Ray() = default;
+  Ray(Vector3 origin_, Vector3 direction_) : origin(origin_), direction(direction_.normalized()) {}
+
+  Vector3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 
 // Column-major 4x4 matrix: m[col][row]; points are columns (M * p).

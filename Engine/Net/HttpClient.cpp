@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -196,25 +197,28 @@ void HttpClient::Collect() {
 void HttpClient::Poll() {
   if (delivering_) return;  // a callback polling again would reorder deliveries
   Collect();
+  if (finished_.empty()) return;
   // Only what finished before this Poll is delivered, so a callback that sends a request
   // that fails at once (offline) is answered on the next frame, not in a loop here.
-  std::deque<Finished> batch;
-  batch.swap(finished_);
+  batch_.swap(finished_);
+  batchNext_ = 0;
   delivering_ = true;
   struct Reset {
     HttpClient& c;
-    std::deque<Finished>& batch;
     ~Reset() {
       c.delivering_ = false;
-      // Deliveries skipped by an exception stay for the next Poll.
-      for (auto it = batch.rbegin(); it != batch.rend(); ++it) c.finished_.push_front(std::move(*it));
-      c.batch_ = nullptr;
+      // Deliveries skipped by an exception stay for the next Poll, ahead of newer ones.
+      if (c.batchNext_ < c.batch_.size()) {
+        c.finished_.insert(c.finished_.begin(),
+                           std::make_move_iterator(c.batch_.begin() + static_cast<std::ptrdiff_t>(c.batchNext_)),
+                           std::make_move_iterator(c.batch_.end()));
+      }
+      c.batch_.clear();
+      c.batchNext_ = 0;
     }
-  } reset{*this, batch};
-  batch_ = &batch;
-  while (!batch.empty()) {
-    Finished f = std::move(batch.front());
-    batch.pop_front();
+  } reset{*this};
+  while (batchNext_ < batch_.size()) {
+    Finished f = std::move(batch_[batchNext_++]);
     if (f.done) f.done(f.response);
   }
 }
@@ -234,24 +238,25 @@ bool HttpClient::Cancel(RequestId id) {
     active_.erase(it);
     return true;
   }
-  auto drop = [id](std::deque<Finished>& queue) {
-    auto it = std::find_if(queue.begin(), queue.end(), [id](const auto& f) { return f.id == id; });
+  auto drop = [id](std::vector<Finished>& queue, std::size_t from) {
+    auto it = std::find_if(queue.begin() + static_cast<std::ptrdiff_t>(from), queue.end(),
+                           [id](const auto& f) { return f.id == id; });
     if (it == queue.end()) return false;
     queue.erase(it);
     return true;
   };
-  return drop(finished_) || (batch_ != nullptr && drop(*batch_));
+  return drop(finished_, 0) || (delivering_ && drop(batch_, batchNext_));
 }
 
 void HttpClient::CancelAll() {
   for (auto& [id, transfer] : active_) curl_multi_remove_handle(Multi(multi_), transfer->easy);
   active_.clear();
   finished_.clear();
-  if (batch_ != nullptr) batch_->clear();
+  if (delivering_) batch_.erase(batch_.begin() + static_cast<std::ptrdiff_t>(batchNext_), batch_.end());
 }
 
 std::size_t HttpClient::Pending() const {
-  return active_.size() + finished_.size() + (batch_ != nullptr ? batch_->size() : 0);
+  return active_.size() + finished_.size() + (delivering_ ? batch_.size() - batchNext_ : 0);
 }
 
 bool RunUntilDone(HttpClient& client, double maxSeconds) {

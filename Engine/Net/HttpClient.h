@@ -3,7 +3,6 @@
 // inside Poll and completion callbacks run only there, on the caller's thread.
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -73,8 +72,11 @@ class HttpClient {
 
   void* multi_ = nullptr;  // CURLM*, owned
   std::map<RequestId, std::unique_ptr<Transfer>> active_;
-  std::deque<Finished> finished_;
-  std::deque<Finished>* batch_ = nullptr;  // being delivered by Poll
+  // Two vectors that trade places in Poll, so that an idle or steady Poll reuses their
+  // capacity instead of allocating.
+  std::vector<Finished> finished_;
+  std::vector<Finished> batch_;  // being delivered by Poll, from batchNext_ on
+  std::size_t batchNext_ = 0;
   HttpHeaders defaultHeaders_;
   RequestId nextId_ = 1;
   bool offline_ = false;

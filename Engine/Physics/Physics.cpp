@@ -53,6 +53,21 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float 
   return w && w->Raycast(origin, direction, &hit, maxDistance, layerMask, triggers);
 }
 
+bool Physics::Raycast(const Ray& ray, float maxDistance, int layerMask,
+                      QueryTriggerInteraction triggers) {
+  return Raycast(ray.origin, ray.direction, maxDistance, layerMask, triggers);
+}
+
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,
+                      QueryTriggerInteraction triggers) {
+  return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask, triggers);
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, int layerMask,
+                                            QueryTriggerInteraction triggers) {
+  return RaycastAll(ray.origin, ray.direction, maxDistance, layerMask, triggers);
+}
+
 std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
                                             int layerMask, QueryTriggerInteraction triggers) {
   std::vector<RaycastHit> hits;

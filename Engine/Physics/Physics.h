@@ -37,10 +37,20 @@ class Physics {
   static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit,
                       float maxDistance = Infinity, int layerMask = DefaultRaycastLayers,
                       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  // The same along a ray (e.g. Camera::ScreenPointToRay).
+  static bool Raycast(const Ray& ray, float maxDistance = Infinity,
+                      int layerMask = DefaultRaycastLayers,
+                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = Infinity,
+                      int layerMask = DefaultRaycastLayers,
+                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
   // Every hit, nearest first.
   static std::vector<RaycastHit> RaycastAll(
       Vector3 origin, Vector3 direction, float maxDistance = Infinity,
       int layerMask = DefaultRaycastLayers,
+      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  static std::vector<RaycastHit> RaycastAll(
+      const Ray& ray, float maxDistance = Infinity, int layerMask = DefaultRaycastLayers,
       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
   // Colliders touching or inside the sphere / capsule, written into `results`; answers how

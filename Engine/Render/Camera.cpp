@@ -11,12 +11,18 @@ namespace engine {
 Camera* Camera::main() {
   Engine* engine = Engine::CurrentOrNull();
   if (!engine) return nullptr;
+  // Asked every frame by the game and the event system: no list is built.
   Camera* first = nullptr;
-  for (Camera* c : engine->FindObjectsOfType<Camera>()) {
-    if (c->CompareTag("MainCamera")) return c;
-    if (!first) first = c;
-  }
-  return first;
+  Camera* tagged = nullptr;
+  engine->VisitObjectsOfType<Camera>([&](Camera& c) {
+    if (c.CompareTag("MainCamera")) {
+      tagged = &c;
+      return false;
+    }
+    if (!first) first = &c;
+    return true;
+  });
+  return tagged ? tagged : first;
 }
 
 float Camera::aspect() const {

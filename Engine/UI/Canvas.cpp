@@ -73,4 +73,12 @@ void Canvas::Awake() {
   if (Engine* e = Engine::CurrentOrNull()) EventSystem::Install(*e);
 }
 
+void Canvas::OnEnable() {
+  if (Engine* e = Engine::CurrentOrNull()) EventSystem::Install(*e).AddCanvas(*this);
+}
+
+void Canvas::OnDisable() {
+  if (EventSystem* es = EventSystem::current()) es->RemoveCanvas(*this);
+}
+
 }  // namespace engine

@@ -42,6 +42,9 @@ class Canvas : public Behaviour {
   void ApplyScreenPlacement() const;
 
   void Awake() override;
+  // Enabled canvases are the event system's to cast against.
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace engine

@@ -17,15 +17,22 @@
 namespace engine {
 namespace {
 
+// Walks the components by index: this runs for every UI object every frame.
 bool IsHitTarget(const GameObject& go) {
   if (!go.GetComponent<RectTransform>()) return false;
-  for (Graphic* g : go.GetComponents<Graphic>()) {
-    if (g->raycastTarget && g->enabled()) return true;
-  }
-  for (Selectable* s : go.GetComponents<Selectable>()) {
-    if (s->enabled()) return true;
+  for (int i = 0; i < go.componentCount(); ++i) {
+    Component* c = go.GetComponentAt(i);
+    if (auto* g = dynamic_cast<Graphic*>(c); g && g->raycastTarget && g->enabled()) return true;
+    if (auto* s = dynamic_cast<Selectable*>(c); s && s->enabled()) return true;
   }
   return false;
+}
+
+Selectable* EnabledSelectable(const GameObject& go) {
+  for (int i = 0; i < go.componentCount(); ++i) {
+    if (auto* s = dynamic_cast<Selectable*>(go.GetComponentAt(i)); s && s->enabled()) return s;
+  }
+  return nullptr;
 }
 
 // Hit objects of one canvas in drawing order (parents before children, siblings in order).
@@ -58,18 +65,22 @@ EventSystem* EventSystem::current() {
 }
 
 void EventSystem::RaycastAll(Vector2 screen, std::vector<UIRaycastResult>& results) {
+  if (EventSystem* es = current()) {
+    es->RaycastInto(screen, results);
+    return;
+  }
+  EventSystem scratch;  // no canvas has installed one yet
+  scratch.RaycastInto(screen, results);
+}
+
+void EventSystem::RaycastInto(Vector2 screen, std::vector<UIRaycastResult>& results) {
   results.clear();
-  Engine* engine = Engine::CurrentOrNull();
-  if (!engine) return;
-  struct Entry {
-    Canvas* canvas;
-    Vector3 point;
-    float distance;
-  };
-  std::vector<Entry> canvases;
+  // Scratch lists are members so that a steady frame with canvases does not allocate.
+  std::vector<CanvasHit>& canvases = canvasScratch_;
+  canvases.clear();
   const Camera* cam = nullptr;
   bool camLooked = false;
-  for (Canvas* c : engine->FindObjectsOfType<Canvas>()) {
+  for (Canvas* c : canvases_) {
     if (!c->isRootCanvas()) continue;
     if (c->isScreenSpace()) {
       c->ApplyScreenPlacement();
@@ -92,27 +103,43 @@ void EventSystem::RaycastAll(Vector2 screen, std::vector<UIRaycastResult>& resul
   }
   // Screen canvases over world ones; higher sorting order first; nearer world canvas
   // first; ties keep the engine's order.
-  std::stable_sort(canvases.begin(), canvases.end(), [](const Entry& a, const Entry& b) {
+  auto before = [](const CanvasHit& a, const CanvasHit& b) {
     const bool sa = a.canvas->isScreenSpace(), sb = b.canvas->isScreenSpace();
     if (sa != sb) return sa;
     if (a.canvas->sortingOrder != b.canvas->sortingOrder) {
       return a.canvas->sortingOrder > b.canvas->sortingOrder;
     }
     return !sa && a.distance < b.distance;
-  });
-  std::vector<GameObject*> hits;
-  for (const Entry& e : canvases) {
+  };
+  // A stable insertion sort: a handful of canvases, and std::stable_sort would allocate.
+  for (std::size_t i = 1; i < canvases.size(); ++i) {
+    const CanvasHit item = canvases[i];
+    std::size_t j = i;
+    for (; j > 0 && before(item, canvases[j - 1]); --j) canvases[j] = canvases[j - 1];
+    canvases[j] = item;
+  }
+  std::vector<GameObject*>& hits = objectScratch_;
+  for (const CanvasHit& e : canvases) {
     hits.clear();
     CollectHits(e.canvas->transform(), e.point, hits);
     for (auto it = hits.rbegin(); it != hits.rend(); ++it) results.push_back({*it, e.canvas, e.distance});
   }
 }
 
+void EventSystem::AddCanvas(Canvas& canvas) {
+  if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end()) {
+    canvases_.push_back(&canvas);
+  }
+}
+
+void EventSystem::RemoveCanvas(Canvas& canvas) {
+  // Kept in order (ties in drawing order follow it), never swap-removed.
+  std::erase(canvases_, &canvas);
+}
+
 Selectable* EventSystem::HandlerFor(GameObject& hit) {
   for (Transform* t = &hit.transform(); t; t = t->parent()) {
-    for (Selectable* s : t->gameObject().GetComponents<Selectable>()) {
-      if (s->enabled()) return s;
-    }
+    if (Selectable* s = EnabledSelectable(t->gameObject())) return s;
     if (t->gameObject().GetComponent<Canvas>()) {
       // Events stop at the canvas; a parent canvas still counts for nested canvases.
       const Transform* p = t->parent();
@@ -126,9 +153,13 @@ bool EventSystem::IsPointerOverGameObject() {
   EventSystem* es = current();
   if (es && es->processedFrame_ == Time::frameCount() && es->overUI_) return true;
   const Vector3 p = Input::mousePosition();
+  if (es) {
+    es->RaycastInto({p.x, p.y}, es->hits_);
+    return !es->hits_.empty();
+  }
   std::vector<UIRaycastResult> scratch;
-  RaycastAll({p.x, p.y}, es ? es->hits_ : scratch);
-  return !(es ? es->hits_ : scratch).empty();
+  RaycastAll({p.x, p.y}, scratch);
+  return !scratch.empty();
 }
 
 GameObject* EventSystem::currentSelectedGameObject() {
@@ -154,7 +185,7 @@ void EventSystem::ClearFocus(InputField* field) {
 void EventSystem::Process() {
   const Vector3 p3 = Input::mousePosition();
   const Vector2 pos{p3.x, p3.y};
-  RaycastAll(pos, hits_);
+  RaycastInto(pos, hits_);
   overUI_ = !hits_.empty();
   processedFrame_ = Time::frameCount();
   Selectable* top = hits_.empty() ? nullptr : HandlerFor(*hits_.front().gameObject);
@@ -174,7 +205,7 @@ void EventSystem::Process() {
     Selectable* s = pressed_.get();
     pressed_ = nullptr;
     // The handler under the pointer now: the press may have changed the hierarchy.
-    RaycastAll(pos, hits_);
+    RaycastInto(pos, hits_);
     Selectable* under = hits_.empty() ? nullptr : HandlerFor(*hits_.front().gameObject);
     if (s && s == under) SafeInvoke(*s, "OnPointerClick", [s] { s->OnPointerClick(); });
   }

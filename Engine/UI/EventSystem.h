@@ -13,8 +13,10 @@
 // on the world. Hit targets: active objects under a canvas with an enabled raycast-target
 // Graphic (Image, Text) or an enabled Selectable.
 //
-// One per engine: Install adds it (canvases install it when they awake). The static
-// functions work on the current engine's.
+// One per engine: Install adds it (canvases install it when they awake; without any
+// canvas there is nothing to hit, and the static functions answer as if it were there).
+// Enabled canvases register themselves, so a frame's cast never scans the scene. The
+// static functions work on the current engine's.
 #include <cstdint>
 #include <vector>
 
@@ -60,9 +62,22 @@ class EventSystem final : public EngineSystem {
 
   bool pressStartedOverUI() const { return pressOverUI_; }
 
+  // Canvas::OnEnable / OnDisable.
+  void AddCanvas(Canvas& canvas);
+  void RemoveCanvas(Canvas& canvas);
+
  private:
+  struct CanvasHit {
+    Canvas* canvas;
+    Vector3 point;  // the pointer on the canvas plane, world space
+    float distance;
+  };
+  void RaycastInto(Vector2 screenPosition, std::vector<UIRaycastResult>& results);
+
+  std::vector<Canvas*> canvases_;  // enabled, in the order they were enabled
   std::vector<UIRaycastResult> hits_;
-  std::vector<Canvas*> canvasScratch_;
+  std::vector<CanvasHit> canvasScratch_;
+  std::vector<GameObject*> objectScratch_;
   Ref<Selectable> pressed_;
   Ref<InputField> focused_;
   std::int64_t processedFrame_ = -1;

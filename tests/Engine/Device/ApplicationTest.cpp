@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "Engine/Core/HeadlessDriver.h"
+#include "Engine/Net/HttpClient.h"
 #include "Engine/Storage/FileUtil.h"
 #include "Engine/Storage/TestTempDir.h"
 
@@ -74,6 +76,39 @@ TEST(ApplicationTest, ReadsHostFactsFromTheirFiles) {
   EXPECT_EQ(Application::ReadDeviceModel(dir / "product_name"), "ThinkPad X1");
   EXPECT_EQ(Application::ReadDeviceModel(dir / "blank"), "Desktop");
   EXPECT_EQ(Application::ReadDeviceModel(dir / "missing"), "Desktop");
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// The reachability switch is the game's offline switch: requests fail as they would on a
+// device without network, and work again once it is back.
+TEST(ApplicationTest, NoReachabilityTakesTheEnginesHttpOfflineUntilItIsBack) {
+  HeadlessDriver driver;
+  Application& app = driver.engine().application();
+  HttpClient& http = driver.engine().http();
+  const NetworkReachability steps[] = {NetworkReachability::NotReachable,
+                                       NetworkReachability::ReachableViaCarrier,
+                                       NetworkReachability::NotReachable,
+                                       NetworkReachability::ReachableViaLocalAreaNetwork};
+  for (NetworkReachability r : steps) {
+    const bool offline = r == NetworkReachability::NotReachable;
+    SCOPED_TRACE(offline ? "offline" : "online");
+    app.SetInternetReachability(r);
+    driver.Step();
+    EXPECT_EQ(http.offline(), offline);
+  }
+  app.SetInternetReachability(NetworkReachability::NotReachable);
+  driver.Step();
+  std::string error;
+  HttpRequest request;
+  request.url = "http://127.0.0.1:9/";
+  http.Send(request, [&](const HttpResponse& answer) { error = answer.error; });
+  driver.Step();
+  EXPECT_EQ(error, "offline");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 // The server tests need cpp-httplib linked into the test binary; the build defines
@@ -109,6 +110,26 @@ TEST(HttpClientTest, RequestsCancelledBeforeDeliveryNeverCallBack) {
   client.Poll();
   EXPECT_EQ(calls, 1);  // only the fourth
   EXPECT_FALSE(client.Cancel(fourth));
+  EXPECT_EQ(client.Pending(), 0u);
+}
+
+TEST(HttpClientTest, ACallbackThatThrowsKeepsTheLaterDeliveriesInOrder) {
+  HttpClient client;
+  client.SetOffline(true);
+  std::vector<int> order;
+  client.Send(Get(ClosedUrl()), [&](const HttpResponse&) {
+    order.push_back(1);
+    // Sent during the delivery: must come after the two skipped by the throw.
+    client.Send(Get(ClosedUrl()), [&](const HttpResponse&) { order.push_back(4); });
+    throw std::runtime_error("handler failed");
+  });
+  client.Send(Get(ClosedUrl()), [&](const HttpResponse&) { order.push_back(2); });
+  client.Send(Get(ClosedUrl()), [&](const HttpResponse&) { order.push_back(3); });
+  EXPECT_THROW(client.Poll(), std::runtime_error);
+  EXPECT_EQ(order, std::vector<int>{1});
+  EXPECT_EQ(client.Pending(), 3u);
+  client.Poll();
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(client.Pending(), 0u);
 }
 

@@ -109,6 +109,46 @@ TEST_F(ContactCallbackTest, DisablingDeactivatingOrDestroyingEndsContactsWithExi
   }
 }
 
+TEST_F(ContactCallbackTest, EndingARestingPairGivesCollisionExitsOnBothSides) {
+  struct Case {
+    const char* what;
+    std::function<void(GameObject* ground, GameObject* box)> end;
+    ContactJournal exits;
+  };
+  const std::vector<Case> cases = {
+      {"disable the ground's collider",
+       [](GameObject* g, GameObject*) { g->GetComponent<BoxCollider>()->SetEnabled(false); },
+       {"Ground CollisionExit Box", "Box CollisionExit Ground"}},
+      {"deactivate the box", [](GameObject*, GameObject* b) { b->SetActive(false); },
+       {"Ground CollisionExit Box", "Box CollisionExit Ground"}},
+      // The box's own behaviours hear it too: its collider goes in the OnDisable pass,
+      // before any OnDestroy.
+      {"destroy the box", [](GameObject*, GameObject* b) { DestroyImmediate(b); },
+       {"Ground CollisionExit Box", "Box CollisionExit Ground"}},
+      {"destroy the ground at the end of the frame", [](GameObject* g, GameObject*) { Destroy(g); },
+       {"Ground CollisionExit Box", "Box CollisionExit Ground"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    GameObject* ground = StaticBox("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    Record(ground);
+    GameObject* box = DynamicBox("Box", {0, 0.6f, 0});
+    Record(box);
+    Steps(30);
+    ASSERT_EQ(Count("Ground CollisionEnter Box"), 1);
+    journal->clear();
+    const ObjectId boxId = box->id(), groundId = ground->id();
+    k.end(ground, box);
+    Steps(2);
+    EXPECT_EQ(*journal, k.exits);
+    EXPECT_EQ(world().touchingPairCount(), 0);
+    if (Object* g = driver->engine().registry().Resolve(groundId)) DestroyImmediate(g);
+    if (Object* b = driver->engine().registry().Resolve(boxId)) DestroyImmediate(b);
+    Steps(1);
+    journal->clear();
+  }
+}
+
 TEST_F(ContactCallbackTest, ReenabledColliderEntersAgain) {
   GameObject* zone = StaticBox("Zone", {0, 0, 0}, {2, 2, 2});
   zone->GetComponent<BoxCollider>()->SetIsTrigger(true);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "Engine/Physics/LayerMask.h"
+#include "Engine/Render/Camera.h"
 #include "tests/Engine/Physics/PhysicsTestSupport.h"
 
 namespace engine::test {
@@ -105,6 +106,49 @@ TEST_F(QueryTest, RaycastSeesMovedStaticCollidersAndBodies) {
   ASSERT_TRUE(Physics::Raycast({0, 0, 40}, {0, 0, 1}, hit));
   EXPECT_EQ(hit.rigidbody, ball->GetComponent<Rigidbody>());
   EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+}
+
+TEST_F(QueryTest, ScreenPointRaysOfTheCameraPickColliders) {
+  BuildLane();
+  GameObject* camGo = Make("Camera", {0, 30, 10});
+  camGo->transform().SetEulerAngles({90, 0, 0});  // straight down on the lane
+  const Camera* cam = camGo->AddComponent<Camera>();
+  Steps(1);
+  struct Case {
+    const char* name;
+    Vector3 target;
+    float maxDistance;
+    int mask;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"near box", {0, 0, 5}, Physics::Infinity, Physics::DefaultRaycastLayers, "Near"},
+      {"mid box", {0, 0, 10}, Physics::Infinity, Physics::DefaultRaycastLayers, "Mid"},
+      {"masked out", {0, 0, 10}, Physics::Infinity, LayerMask::GetMask({"Cube"}), nullptr},
+      {"too short", {0, 0, 10}, 20.f, Physics::DefaultRaycastLayers, nullptr},
+      {"empty ground", {3, 0, 10}, Physics::Infinity, Physics::AllLayers, nullptr},
+  };
+  for (const Case& k : cases) {
+    const Ray ray = cam->ScreenPointToRay(cam->WorldToScreenPoint(k.target));
+    RaycastHit hit;
+    const bool any = Physics::Raycast(ray, hit, k.maxDistance, k.mask);
+    EXPECT_EQ(Physics::Raycast(ray, k.maxDistance, k.mask), any) << k.name;
+    EXPECT_EQ(Physics::RaycastAll(ray, k.maxDistance, k.mask).empty(), !any) << k.name;
+    if (!k.expected) {
+      EXPECT_FALSE(any) << k.name;
+      continue;
+    }
+    ASSERT_TRUE(any) << k.name;
+    EXPECT_EQ(hit.collider->gameObject().name, k.expected) << k.name;
+    // On the top face, where the line from the camera to the target crosses y = 0.5; the
+    // ray starts on the near plane. Bullet's convex ray test is good to a few millimetres.
+    const Vector3 eye{0, 30, 10};
+    const Vector3 top = eye + (k.target - eye) * (29.5f / 30.f);
+    EXPECT_NEAR(hit.point.x, top.x, 1e-2f) << k.name;
+    EXPECT_NEAR(hit.point.y, top.y, 1e-2f) << k.name;
+    EXPECT_NEAR(hit.point.z, top.z, 1e-2f) << k.name;
+    EXPECT_NEAR(hit.distance, (top - ray.origin).magnitude(), 1e-2f) << k.name;
+  }
 }
 
 std::atomic<int> bulletAllocations{0};

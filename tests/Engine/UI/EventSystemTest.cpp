@@ -365,5 +365,34 @@ TEST_F(EventSystemTest, WorldCanvasIsHitThroughTheMainCamera) {
   EXPECT_EQ(probe->worldPresses, 1);
 }
 
+// The event system comes with the first canvas; before that, and after the scene's
+// canvases are gone, the answers are the same as with an event system and no canvas.
+TEST(EventSystemLazyTest, PressesReachTheWorldWithoutACanvasAndTheUIOnceOneIsCopiedIn) {
+  HeadlessDriver driver;
+  WorldPressProbe* probe = GameObject::Create("World")->AddComponent<WorldPressProbe>();
+  GameObject* templ = GameObject::CreateTemplate("MenuTemplate");
+  Canvas* canvas = UI::CreateCanvas("Menu", Canvas::RenderMode::ScreenSpace, &templ->transform());
+  UI::CreateButton(canvas->transform(), "Play", "PLAY");
+  int clicks = 0;
+  const Vector2 centre{0.5f, 0.5f};
+
+  driver.Tap(centre);
+  EXPECT_EQ(EventSystem::current(), nullptr);
+  EXPECT_EQ(probe->worldPresses, 1);
+  EXPECT_FALSE(EventSystem::IsPointerOverGameObject());
+
+  GameObject* menu = Instantiate(templ);
+  menu->GetComponentInChildren<Button>()->onClick.AddListener([&] { ++clicks; });
+  driver.Tap(centre);  // the copy's first frame
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(probe->uiPresses, 1);
+  ASSERT_NE(EventSystem::current(), nullptr);
+
+  DestroyImmediate(menu);
+  driver.Tap(centre);
+  EXPECT_EQ(probe->worldPresses, 2);
+  EXPECT_EQ(clicks, 1);
+}
+
 }  // namespace
 }  // namespace engine
