@@ -8,6 +8,7 @@
 #include "Engine/Core/Engine.h"
 #include "Engine/Device/Application.h"
 #include "Engine/Storage/SettingsStore.h"
+#include "Engine/UI/EventSystem.h"
 #include "Nimbo/RemoteConfig/NBRemoteConfig.h"
 
 namespace Nimbo {
@@ -76,7 +77,9 @@ void NBCore::OnAwake() {
 }
 
 void NBCore::OnStart() {
-  // The one-event-system rule needs the engine's UI event system, which the UI layer adds.
+  // The engine holds at most one UI event system, so "exactly one" only needs the missing
+  // one added; the QA console (a later module) starts the core itself when it runs.
+  engine::EventSystem::Install(engine::Engine::Current());
   Initialize();
 }
 

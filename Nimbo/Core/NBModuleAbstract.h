@@ -271,7 +271,9 @@ class NBModuleAbstract : public NBSingleton<TModule>, public NBModule {
   }
 
   bool MustShowLogs() const {
-    if (NBRemoteConfig::PeekIntValue("NBLogLevel").value_or(0) != 0) return true;
+    // Before the core registered "NBLogLevel" the getter reports it and answers -1: logs
+    // stay on until the remote level is known.
+    if (NBRemoteConfig::GetIntValue("NBLogLevel") != 0) return true;
     // A missing asset cannot switch logs off: its own error line must be seen.
     const auto s = Settings();
     if (s && !s->LogEnabled()) return false;

@@ -162,11 +162,6 @@ std::int32_t NBRemoteConfig::GetIntValue(std::string_view key) {
   return *result;
 }
 
-std::optional<std::int32_t> NBRemoteConfig::PeekIntValue(std::string_view key) {
-  const NBRemoteValue* value = Find(key);
-  return value ? ToInt(*value, nullptr) : std::nullopt;
-}
-
 double NBRemoteConfig::GetDoubleValue(std::string_view key) {
   const NBRemoteValue* value = Find(key);
   if (!value) {

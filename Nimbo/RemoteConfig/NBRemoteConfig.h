@@ -31,9 +31,6 @@ class NBRemoteConfig {
   static std::string GetStringValue(std::string_view key);
   static std::optional<NBRemoteValue> GetValueByKey(std::string_view key);
 
-  // The integer without any log line; nullopt when unknown or not convertible.
-  static std::optional<std::int32_t> PeekIntValue(std::string_view key);
-
   static const std::optional<NBABTest>& CurrentABTest();
   static NBModuleCallbacks& Callbacks();
 

@@ -124,7 +124,11 @@ class NBBWRemoteConfigAbstract : public NBModuleAbstract<TModule, TCallbacks, TS
 
   void OnAwake() override { _remoteConfigApi = NBAPIHelpers::ApiUrl() + std::string(API_PATH); }
 
-  void OnStart() override { ApplyCachedValues(); }
+  // The core may have started the tree (and this module's fetch) before this start step:
+  // the cache is then already in force and is not merged a second time.
+  void OnStart() override {
+    if (!_cacheApplied) ApplyCachedValues();
+  }
 
   void InitializeModule() override {
     if (FetchStarted()) return;

@@ -1,6 +1,7 @@
 #include "Nimbo/Tools/Utils/ExternalProcess.h"
 
 #include <spawn.h>
+#include <cerrno>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -16,9 +17,11 @@ bool ExternalProcess::Run() {
     pid_t pid = 0;
     if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0) {
       int status = 0;
-      while (waitpid(pid, &status, 0) < 0) {
-      }
-      _exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      pid_t waited = -1;
+      do {
+        waited = waitpid(pid, &status, 0);
+      } while (waited < 0 && errno == EINTR);
+      _exitCode = waited == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       ok = _exitCode == 0;
     }
   }

@@ -11,6 +11,7 @@
 #include "Engine/Core/HeadlessDriver.h"
 #include "Engine/Core/SceneManager.h"
 #include "Engine/Storage/SettingsStore.h"
+#include "Engine/UI/EventSystem.h"
 #include "Nimbo/Core/NBCore.h"
 #include "Nimbo/Core/NimboRoot.h"
 #include "Nimbo/Core/NimboSDK.h"
@@ -65,6 +66,7 @@ TEST_F(NBCoreTest, EachStartOnTheSameDataFolderIsTheNextSession) {
     EXPECT_EQ(NimboSDK::DaysSinceFirstCo(), 0);
     EXPECT_TRUE(Initialized(driver));  // the core and the remote-config tree
     EXPECT_TRUE(driver.log().Contains("[NB RemoteConfig] ...initialization succeeded after"));
+    EXPECT_NE(engine::EventSystem::current(), nullptr) << "the core keeps one UI event system";
     driver.engine().Quit();
   }
 }

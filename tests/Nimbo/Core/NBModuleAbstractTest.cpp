@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -293,16 +294,16 @@ TEST_F(ModuleTreeTest, LogRulesFollowRemoteLevelModuleSwitchAndCoreLevel) {
   struct Case {
     bool moduleLogs;
     int coreLevel;
-    int remoteLevel;
+    std::optional<int> remoteLevel;  // none: "NBLogLevel" not registered yet
     bool shown;
   };
   for (const Case& c : {Case{true, 1, 0, true}, Case{false, 1, 0, false}, Case{true, 0, 0, false},
-                        Case{false, 0, 1, true}}) {
-    SCOPED_TRACE(testing::Message() << c.moduleLogs << c.coreLevel << c.remoteLevel);
+                        Case{false, 0, 1, true}, Case{false, 0, std::nullopt, true}}) {
+    SCOPED_TRACE(testing::Message() << c.moduleLogs << c.coreLevel << c.remoteLevel.value_or(-99));
     res_.Write("Nimbo/NBMainSettings", "{\"LogLevel\": " + std::to_string(c.coreLevel) + "}");
     ResetNimbo(res_.root());
     WriteTestSettings(c.moduleLogs);
-    Nimbo::NBRemoteConfig::AddDefaultValue("NBLogLevel", c.remoteLevel);
+    if (c.remoteLevel) Nimbo::NBRemoteConfig::AddDefaultValue("NBLogLevel", *c.remoteLevel);
     auto* go = NewInactive();
     auto* m = AddManager(go);
     m->initializeOnStart = false;

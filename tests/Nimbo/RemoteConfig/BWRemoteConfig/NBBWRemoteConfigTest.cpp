@@ -213,6 +213,88 @@ TEST_F(BWRemoteConfigTest, FirstSessionJoinsTheOfferedTestWhoseValuesWin) {
             lines.end());
 }
 
+// The provider's own lines, whole: prefix, colour (white: the test asset sets none) and text,
+// in the order the fetch writes them.
+TEST_F(BWRemoteConfigTest, LogsTheRequestTheEntriesTheMergedValuesAndTheResult) {
+  const auto line = [](const std::string& text) {
+    return "<color=#FFFFFF>[NB BW RemoteConfig] " + text + "</color>";
+  };
+  const std::string apiKeyError =
+      "<color=#FF0000>[NB BW RemoteConfig] Brightwell's API Key is missing in NBMainSettings.</color>";
+  for (const std::string& apiKey : {std::string(kApiKey), std::string()}) {
+    SCOPED_TRACE("API key \"" + apiKey + "\"");
+    std::filesystem::remove_all(data_);
+    std::filesystem::create_directories(data_);
+    // Without a key the client signs with the secret's digest; the server must expect that.
+    nimbo_test::ApiServerOptions options;
+    options.fixtures = fixtures_;
+    options.apiKey = apiKey;
+    options.secret = kSecret;
+    server_ = std::make_unique<nimbo_test::ApiServerHandle>(options);
+    resources_.Write("Nimbo/NBMainSettings", R"({"LogLevel":1,"ApiKey":")" + apiKey +
+                                                 R"(","ApiUrl":")" + server_->Url() + R"("})");
+    Nimbo::NBMainSettings::Unload();
+    Serve(kOffer);
+    auto session = NewSession();
+    ASSERT_TRUE(session->Run());
+
+    const auto texts = session->driver().log().Texts();
+    const auto at = [&texts](const std::string& text) {
+      return std::find(texts.begin(), texts.end(), text) - texts.begin();
+    };
+    const std::string url = server_->Url("/v1/abtests/") + kAppId;
+    const std::string deviceId = session->driver().engine().application().deviceUniqueIdentifier();
+
+    // The cache is applied once, before the request goes out.
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), line("No current A/B Test running.")), 1);
+    const std::string requestStart = "<color=#FFFFFF>[NB BW RemoteConfig] Request sent : curl " + url + " -H \"";
+    const auto request = std::find_if(texts.begin(), texts.end(), [&](const std::string& t) {
+      return t.rfind(requestStart, 0) == 0;
+    });
+    ASSERT_NE(request, texts.end());
+    EXPECT_NE(request->find("-H \"x-device-id: " + deviceId + "\" "), std::string::npos) << *request;
+    EXPECT_NE(request->find("-H \"Content-Type: application/json\" "), std::string::npos) << *request;
+    EXPECT_LT(at(line("No current A/B Test running.")), request - texts.begin());
+
+    // Each response entry as received, the cohort, the merged values in merge order, the
+    // result, then the configs and the test's members, and the completion.
+    struct Expected {
+      std::string text;
+      bool prefixOnly = false;
+    };
+    const std::vector<Expected> ordered = {
+        {line(kOffer[0].dump())},
+        {line(kOffer[1].dump())},
+        {line("Attribution changed with new A/B Test : t1")},
+        {line("coins = 5")},
+        {line("title = cfg")},
+        {line("coins = 9")},
+        {line("hard = True")},
+        {line("Fetch OK")},
+        {line(kOffer[0].dump())},
+        {line("[id, ab-t1]")},
+        {line("[cohort, B]")},
+        {line("[maturationTime, ]")},
+        {line(R"([params, {"coins":9,"hard":true}])")},
+        {"<color=#FFFFFF>[NB BW RemoteConfig] ...initialization succeeded after ", true},
+    };
+    auto from = texts.begin();
+    for (const Expected& e : ordered) {
+      SCOPED_TRACE(e.text);
+      const auto it = std::find_if(from, texts.end(), [&](const std::string& t) {
+        return e.prefixOnly ? t.rfind(e.text, 0) == 0 : t == e.text;
+      });
+      ASSERT_NE(it, texts.end());
+      from = it + 1;
+    }
+    if (apiKey.empty()) {
+      EXPECT_EQ(at(apiKeyError), at(line("Fetch OK")) + 1);
+    } else {
+      EXPECT_EQ(at(apiKeyError), static_cast<std::ptrdiff_t>(texts.size()));
+    }
+  }
+}
+
 TEST_F(BWRemoteConfigTest, OnlyRegisteredNamesMergeAndNumbersBecomeDoubles) {
   Serve(ordered_json::array({Config("c1", {{"coins", 3}, {"unknown", 1}, {"speed", 2.25}}),
                              {{"name", "single"}, {"type", "CONFIG"}, {"param_name", "title"},
@@ -295,6 +377,8 @@ TEST_F(BWRemoteConfigTest, OnlyACancelOfTheSameTestRemovesIt) {
       auto session = NewSession();
       ASSERT_TRUE(session->Run());
       EXPECT_EQ(CacheJson().contains("t1"), !c.removed);
+      // A removed test's values are no longer merged: the config's value is back.
+      EXPECT_EQ(Value("coins"), Nimbo::NBRemoteValue(c.removed ? 5.0 : 9.0));
       // Still reported for the rest of this session, whatever happened to it.
       ASSERT_TRUE(NBRemoteConfig::CurrentABTest().has_value());
       EXPECT_EQ(NBRemoteConfig::CurrentABTest()->Name, "t1");
