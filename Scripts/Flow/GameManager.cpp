@@ -101,7 +101,11 @@ void GameManager::Update() {
 void GameManager::UpdateMoney(float moneyAmount) {
   if (levelEnd) return;
   allMoney += moneyAmount;
-  if (allMoneyText) allMoneyText->text = AbbrevationUtility::AbbreviateNumber(std::trunc(allMoney));
+  // The label shows the whole coins; adding +0 turns the -0 that trunc gives for a small
+  // negative total into the 0 a whole number reads as.
+  if (allMoneyText) {
+    allMoneyText->text = AbbrevationUtility::AbbreviateNumber(std::trunc(allMoney) + 0.f);
+  }
   if (moneyAmount >= 0.f) {
     levelScore += moneyAmount;
     allScore += moneyAmount;
@@ -179,8 +183,9 @@ void GameManager::CheckInternetConnection() {
                          engine::NetworkReachability::NotReachable;
   if (reachable) {
     if (panel && panel->activeSelf()) {
-      // UIManager.CloseUIObj(panel, true) pops the panel out with its fade panel once the
-      // UI manager exists; until then both simply go.
+      // UIManager.CloseUIObj(panel, true) goes here: it pops the panel out and takes the
+      // fade panel with it. Until the UI manager exists both are switched off at once, so a
+      // network found by the retry button never leaves the level covered.
       panel->SetActive(false);
       if (canvasManager->fadePanel) canvasManager->fadePanel->SetActive(false);
     } else if (panel) {

@@ -1,7 +1,7 @@
 #include "Scripts/Utils/AbbrevationUtility.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <locale>
 
 namespace {
@@ -12,15 +12,21 @@ char DecimalSeparator() {
   return std::use_facet<std::numpunct<char>>(std::locale()).decimal_point();
 }
 
+// Digits are written locale-free (std::to_chars) and the separator is put in afterwards, so
+// the global C++ locale is the only culture that shows.
+std::string Fixed(double value, int decimals) {
+  char buffer[64];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  std::string text(buffer, result.ptr);
+  if (const auto dot = text.find('.'); dot != std::string::npos) text[dot] = DecimalSeparator();
+  return text;
+}
+
 // Halves round away from zero (1.25 -> "1.3"), as money labels are read. The float times
 // ten is exact in double, so only true ties are rounded up.
 std::string FormatOneDecimal(float value) {
-  const double tenths = std::round(static_cast<double>(value) * 10.0);
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.1f", tenths / 10.0);
-  std::string text = buffer;
-  if (const auto dot = text.find('.'); dot != std::string::npos) text[dot] = DecimalSeparator();
-  return text;
+  return Fixed(std::round(static_cast<double>(value) * 10.0) / 10.0, 1);
 }
 
 }  // namespace
@@ -37,10 +43,6 @@ std::string AbbrevationUtility::AbbreviateNumber(float number) {
       return FormatOneDecimal(number / it->threshold) + std::string(it->suffix);
     }
   }
-  if (number - std::trunc(number) == 0.f) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.0f", static_cast<double>(number));
-    return buffer;
-  }
+  if (number - std::trunc(number) == 0.f) return Fixed(number, 0);
   return FormatOneDecimal(number);
 }

@@ -37,7 +37,9 @@ TEST_F(GameManagerTest, MoneyChangesUpdateTheLabelAndOnlyGainsCountAsScore) {
   EXPECT_FLOAT_EQ(gm->allScore, 1234.9f);
   gm->UpdateMoney(-999.5f);
   EXPECT_EQ(MoneyLabel(), "0");  // 0.5 truncated toward zero
-  EXPECT_EQ(raised, 3);
+  gm->UpdateMoney(-1.f);
+  EXPECT_EQ(MoneyLabel(), "0");  // -0.5 is no whole coin either, and no "-0"
+  EXPECT_EQ(raised, 4);
 }
 
 TEST_F(GameManagerTest, MoneyIsFlushedEveryTwoAndAHalfSecondsWhileItChanges) {
@@ -174,6 +176,9 @@ TEST_F(GameManagerTest, NoConnectionPanelCoversTheLevelUntilRetryFindsTheNetwork
 }
 
 TEST_F(GameManagerTest, TheFirstFrameTurnsVerticalSyncOff) {
+  game.app().SetVSyncCount(1);  // as a device that syncs to its display would start
+  LevelManager::Instance()->Restart();
+  game.driver.Step(2);
   EXPECT_EQ(game.app().vSyncCount(), 0);
 }
 

@@ -40,4 +40,24 @@ TEST(MainCameraTest, GlidesOntoTheCameraPointThenFollowsIt) {
   EXPECT_NEAR(cam.position().x, 12.f, 1e-3f);
 }
 
+TEST(MainCameraTest, ANewPointStopsTheGlideTowardTheOldOne) {
+  engine::HeadlessDriver driver;
+  auto* camera = engine::GameObject::Create("Main Camera")->AddComponent<MainCamera>();
+  engine::GameObject* first = engine::GameObject::Create("RunnerPoint");
+  engine::GameObject* second = engine::GameObject::Create("FinalPoint");
+  second->transform().SetPosition({0.f, 4.f, 50.f});
+
+  camera->SetFollowObject(&first->transform(), 0.5f);
+  driver.RunSeconds(0.3f);
+  camera->SetFollowObject(&second->transform(), 1.f);
+  // The first glide would have ended here and detached the camera on its way.
+  driver.RunSeconds(0.4f);
+  EXPECT_FALSE(camera->isFollow);
+  EXPECT_EQ(camera->transform().parent(), &second->transform());
+  driver.RunSeconds(0.7f);
+  ASSERT_TRUE(camera->isFollow);
+  EXPECT_EQ(camera->followObject.get(), &second->transform());
+  EXPECT_NEAR(camera->transform().position().z, 50.f, 1e-3f);
+}
+
 }  // namespace

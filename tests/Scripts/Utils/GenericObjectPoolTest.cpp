@@ -85,6 +85,19 @@ TEST_F(GenericObjectPoolTest, ReturningNullChangesNothing) {
   EXPECT_EQ(IdleChildren(), 2);
 }
 
+TEST_F(GenericObjectPoolTest, AnIdleCopyDestroyedBehindThePoolsBackIsSkipped) {
+  pool->Initialize(templ, nullptr, 2);
+  engine::GameObject* doomed = pool->pool.front().get();
+  engine::GameObject* survivor = pool->pool.back().get();
+  engine::Destroy(doomed);
+  driver.Step();
+  EXPECT_EQ(pool->GetPooled(), survivor);
+  engine::GameObject* fresh = pool->GetPooled();  // none idle any more: a new copy
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, survivor);
+  EXPECT_TRUE(fresh->activeInHierarchy());
+}
+
 TEST_F(GenericObjectPoolTest, SecondInitializeKeepsTheFirstTemplate) {
   pool->Initialize(templ, nullptr, 1);
   pool->Initialize(other, nullptr, 4);
