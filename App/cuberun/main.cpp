@@ -1,6 +1,4 @@
-#include <cstdio>
+// cuberun: the game executable (window or headless) and its prefs tool.
+#include "App/cuberun/CubeRunApp.h"
 
-int main() {
-  std::puts("cuberun: engine not built yet");
-  return 0;
-}
+int main(int argc, char** argv) { return cuberun::CubeRunApp::Main(argc, argv); }

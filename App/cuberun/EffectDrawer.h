@@ -1,0 +1,42 @@
+#pragma once
+// Draws the engine's effect data into an ImGui draw list over the world: particle
+// systems as dots flying out of their origin for their lifetime, trails as ribbons
+// through their points. A stand-in until real effects exist: the dots follow from the
+// play clock alone (no per-particle state), so what they show repeats exactly.
+#include "Engine/Core/Math.h"
+
+struct ImDrawList;
+
+namespace engine {
+class Camera;
+class Engine;
+class ParticleSystem;
+class TrailRenderer;
+}  // namespace engine
+
+namespace cuberun {
+
+class EffectDrawer {
+ public:
+  static constexpr int kMaxDots = 64;  // per system and frame
+
+  // `pointsPerPixel` as for UiDrawer.
+  void Draw(engine::Engine& engine, const engine::Camera& camera, ImDrawList& list, float pointsPerPixel);
+
+ private:
+  void DrawParticles(const engine::ParticleSystem& system);
+  void DrawTrail(const engine::TrailRenderer& trail);
+  // Engine world point to ImGui coordinates; false when behind the camera.
+  bool Project(engine::Vector3 world, float& x, float& y, float& depth) const;
+  // ImGui units a world length covers at that depth.
+  float Pixels(float worldSize, float depth) const;
+
+  const engine::Camera* camera_ = nullptr;
+  ImDrawList* list_ = nullptr;
+  float scale_ = 1.f;
+  int screenHeight_ = 0;
+  bool orthographic_ = false;
+  float pixelsPerUnit_ = 1.f;  // screen pixels per world unit at depth 1 (depth-free if orthographic)
+};
+
+}  // namespace cuberun

@@ -1,0 +1,129 @@
+#include "App/cuberun/GameSession.h"
+
+#include <exception>
+
+#include "Content/Scenes/GameScenes.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Core/SceneManager.h"
+#include "Engine/Core/Screen.h"
+#include "Engine/Device/Application.h"
+#include "Engine/Net/HttpClient.h"
+#include "Nimbo/Tools/Utils/NBAPIHelpers.h"
+
+namespace cuberun {
+
+GameSession::GameSession(const Options& options, bool wallClock)
+    : options_(options), wallClock_(wallClock) {}
+
+GameSession::~GameSession() {
+  Quit();
+  engine_.reset();
+  if (logFileOpen_) engine::Log::SetFile({});
+}
+
+bool GameSession::Start() {
+  if (!options_.logFile.empty()) {
+    if (!engine::Log::SetFile(options_.logFile)) {
+      error_ = "cannot open the log file " + options_.logFile;
+      return false;
+    }
+    logFileOpen_ = true;
+  }
+  if (!options_.replayFile.empty()) {
+    InputScriptError scriptError;
+    replay_ = InputScript::Load(options_.replayFile, scriptError);
+    if (!replay_) {
+      usageError_ = scriptError.line > 0;
+      error_ = scriptError.line > 0
+                   ? options_.replayFile + ":" + std::to_string(scriptError.line) +
+                         ": malformed input line: " + scriptError.message
+                   : "cannot read the replay file " + options_.replayFile;
+      return false;
+    }
+  }
+  if (!options_.recordFile.empty() && !recorder_.Open(options_.recordFile)) {
+    error_ = "cannot create the record file " + options_.recordFile;
+    return false;
+  }
+
+  try {
+    engine::EngineConfig config;
+    config.dataFolder = options_.dataDir;
+    config.seed = options_.seed;
+    config.wallClock = wallClock_;
+    engine_ = std::make_unique<engine::Engine>(config);
+  } catch (const std::exception& e) {
+    error_ = std::string("cannot start the engine: ") + e.what();
+    return false;
+  }
+  if (screenWidth_ > 0) engine::Screen::SetSize(screenWidth_, screenHeight_);
+  if (options_.offline) {
+    engine_->application().SetInternetReachability(engine::NetworkReachability::NotReachable);
+    engine_->http().SetOffline(true);
+  }
+  if (!options_.apiUrl.empty()) {
+    Nimbo::NBAPIHelpers::SetApiUrl(options_.apiUrl);
+  } else {
+    Nimbo::NBAPIHelpers::ClearApiUrl();
+  }
+
+  RegisterGameScenes();
+  const int first = options_.level.value_or(GameScenes::kBootScene);
+  if (!engine_->HasScene(first)) {
+    error_ = "there is no scene " + std::to_string(first);
+    return false;
+  }
+  engine::Log::Info("cuberun: data folder " + engine_->dataFolder().string() + ", seed " +
+                    std::to_string(options_.seed) + ", first scene " + std::to_string(first));
+  engine::SceneManager::LoadScene(first);
+  engine_->ApplyPendingSceneLoad();
+  return true;
+}
+
+void GameSession::SetScreenSize(int width, int height) {
+  screenWidth_ = width;
+  screenHeight_ = height;
+  if (engine_) engine::Screen::SetSize(width, height);
+}
+
+void GameSession::Queue(const InputEvent& event) {
+  InputEvent stamped = event;
+  stamped.frame = frame_;
+  stamped.Queue();
+  recorder_.Write(stamped);
+}
+
+void GameSession::QueueText(std::string text) { engine::Input::QueueText(std::move(text)); }
+
+void GameSession::Step(float dt) {
+  if (replay_) {
+    // Replayed events are recorded too: a recording of a replay (plus whatever the
+    // player added in the window) replays the whole run.
+    for (const InputEvent& e : replay_->TakeDue(frame_)) {
+      e.Queue();
+      recorder_.Write(e);
+    }
+  }
+  engine_->Step(dt);
+  ++frame_;
+  seconds_ += dt;
+  for (const std::string& url : engine_->application().TakeOpenedUrls())
+    engine::Log::Info("cuberun: the game opened " + url);
+  if (engine_->application().quitRequested() && !engine_->quitRequested()) Quit();
+}
+
+bool GameSession::Finished() const {
+  if (quit_ || engine_->quitRequested()) return true;
+  if (options_.frames && frame_ >= *options_.frames) return true;
+  // A hair of slack so that 600 frames of 1/60 s count as 10 s.
+  if (options_.seconds && seconds_ + 1e-6 >= *options_.seconds) return true;
+  return false;
+}
+
+void GameSession::Quit() {
+  if (quit_ || !engine_) return;
+  quit_ = true;
+  engine_->Quit();
+}
+
+}  // namespace cuberun

@@ -1,0 +1,235 @@
+#include "App/cuberun/Options.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <vector>
+
+#include "Content/Scenes/GameScenes.h"
+#include "Engine/Core/Input.h"
+
+namespace cuberun {
+namespace {
+
+template <class T>
+std::optional<T> ParseNumber(std::string_view text) {
+  T value{};
+  const char* begin = text.data();
+  const char* end = text.data() + text.size();
+  if (begin != end && *begin == '+') ++begin;
+  auto [ptr, ec] = std::from_chars(begin, end, value);
+  if (ec != std::errc() || ptr != end || begin == end) return std::nullopt;
+  if constexpr (std::is_floating_point_v<T>) {
+    if (!std::isfinite(value)) return std::nullopt;
+  }
+  return value;
+}
+
+bool EndsWithPng(std::string_view path) {
+  if (path.size() < 5) return false;
+  std::string tail(path.substr(path.size() - 4));
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == ".png";
+}
+
+struct Spec {
+  bool takesValue;
+  // Applies the value; answers an error text, empty when fine.
+  std::function<std::string(Options&, std::string_view)> apply;
+};
+
+std::string NeedsNumber(std::string_view flag, std::string_view what) {
+  return std::string(flag) + " needs " + std::string(what);
+}
+
+const std::map<std::string, Spec, std::less<>>& Specs() {
+  static const std::map<std::string, Spec, std::less<>> specs = {
+      {"--help", {false, [](Options& o, std::string_view) { o.help = true; return std::string(); }}},
+      {"-h", {false, [](Options& o, std::string_view) { o.help = true; return std::string(); }}},
+      {"--headless", {false, [](Options& o, std::string_view) { o.headless = true; return std::string(); }}},
+      {"--offline", {false, [](Options& o, std::string_view) { o.offline = true; return std::string(); }}},
+      {"--frames", {true, [](Options& o, std::string_view v) {
+         auto n = ParseNumber<std::int64_t>(v);
+         if (!n || *n < 0) return NeedsNumber("--frames", "a whole number of frames >= 0");
+         o.frames = *n;
+         return std::string();
+       }}},
+      {"--seconds", {true, [](Options& o, std::string_view v) {
+         auto s = ParseNumber<double>(v);
+         if (!s || *s <= 0) return NeedsNumber("--seconds", "a number of seconds > 0");
+         o.seconds = *s;
+         return std::string();
+       }}},
+      {"--dt", {true, [](Options& o, std::string_view v) {
+         auto s = ParseNumber<float>(v);
+         // Above a second a frame skips whole routines' waits; that is no useful test.
+         if (!s || *s <= 0.f || *s > 1.f) return NeedsNumber("--dt", "a frame time in seconds, > 0 and <= 1");
+         o.dt = *s;
+         return std::string();
+       }}},
+      {"--seed", {true, [](Options& o, std::string_view v) {
+         auto n = ParseNumber<std::uint32_t>(v);
+         if (!n) return NeedsNumber("--seed", "a whole number from 0 to 4294967295");
+         o.seed = *n;
+         return std::string();
+       }}},
+      {"--data-dir", {true, [](Options& o, std::string_view v) {
+         if (v.empty()) return std::string("--data-dir needs a folder");
+         o.dataDir = std::filesystem::path(std::string(v));
+         return std::string();
+       }}},
+      {"--log", {true, [](Options& o, std::string_view v) {
+         if (v.empty()) return std::string("--log needs a file");
+         o.logFile = v;
+         return std::string();
+       }}},
+      {"--screenshot", {true, [](Options& o, std::string_view v) {
+         if (!EndsWithPng(v)) return std::string("--screenshot needs a file name ending in .png");
+         o.screenshotFile = v;
+         return std::string();
+       }}},
+      {"--screenshot-frame", {true, [](Options& o, std::string_view v) {
+         auto n = ParseNumber<std::int64_t>(v);
+         if (!n || *n < 1) return NeedsNumber("--screenshot-frame", "a frame number >= 1");
+         o.screenshotFrame = *n;
+         return std::string();
+       }}},
+      {"--level", {true, [](Options& o, std::string_view v) {
+         auto n = ParseNumber<int>(v);
+         if (!n || *n < GameScenes::kBootScene || *n > GameScenes::kLastLevelScene)
+           return NeedsNumber("--level", "a scene number from 0 (boot) to " +
+                                             std::to_string(GameScenes::kLastLevelScene));
+         o.level = *n;
+         return std::string();
+       }}},
+      {"--record", {true, [](Options& o, std::string_view v) {
+         if (v.empty()) return std::string("--record needs a file");
+         o.recordFile = v;
+         return std::string();
+       }}},
+      {"--replay", {true, [](Options& o, std::string_view v) {
+         if (v.empty()) return std::string("--replay needs a file");
+         o.replayFile = v;
+         return std::string();
+       }}},
+      {"--api-url", {true, [](Options& o, std::string_view v) {
+         if (!(v.starts_with("http://") || v.starts_with("https://")) ||
+             v.find_first_of(" \t\r\n") != std::string_view::npos)
+           return std::string("--api-url needs an http:// or https:// address");
+         while (v.size() > 1 && v.back() == '/') v.remove_suffix(1);
+         o.apiUrl = v;
+         return std::string();
+       }}},
+  };
+  return specs;
+}
+
+// Combinations that cannot do what was asked.
+std::string CheckCombination(const Options& o) {
+  if (o.screenshotFrame && o.screenshotFile.empty())
+    return "--screenshot-frame needs --screenshot FILE.png";
+  if (!o.screenshotFile.empty() && o.headless)
+    return "--screenshot needs the window (it cannot be combined with --headless)";
+  if (!o.screenshotFile.empty() && o.frames && o.ScreenshotFrame() > *o.frames)
+    return "--screenshot-frame " + std::to_string(o.ScreenshotFrame()) +
+           " lies after the last frame (--frames " + std::to_string(*o.frames) + ")";
+  if (!o.recordFile.empty() && o.recordFile == o.replayFile)
+    return "--record and --replay must name different files";
+  return {};
+}
+
+}  // namespace
+
+std::optional<float> Options::FixedFrameTime() const {
+  if (dt) return dt;
+  if (headless) return kHeadlessDt;
+  return std::nullopt;
+}
+
+OptionsResult OptionsParser::Parse(std::span<const std::string_view> args) {
+  Options options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    std::string_view name = arg;
+    std::optional<std::string_view> inlineValue;
+    if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+      name = arg.substr(0, eq);
+      inlineValue = arg.substr(eq + 1);
+    }
+    const auto& specs = Specs();
+    const auto it = specs.find(name);
+    if (it == specs.end()) return {std::nullopt, "unknown option '" + std::string(arg) + "'"};
+    std::string_view value;
+    if (it->second.takesValue) {
+      if (inlineValue) {
+        value = *inlineValue;
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        return {std::nullopt, std::string(name) + " needs a value"};
+      }
+    } else if (inlineValue) {
+      return {std::nullopt, std::string(name) + " takes no value"};
+    }
+    if (std::string error = it->second.apply(options, value); !error.empty())
+      return {std::nullopt, error + " (got '" + std::string(value) + "')"};
+  }
+  if (options.help) return {options, {}};
+  if (std::string error = CheckCombination(options); !error.empty()) return {std::nullopt, error};
+  return {options, {}};
+}
+
+OptionsResult OptionsParser::Parse(int argc, const char* const* argv) {
+  std::vector<std::string_view> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return Parse(args);
+}
+
+std::string OptionsParser::HelpText() {
+  std::string keys;
+  for (int k = 1; k < static_cast<int>(engine::KeyCode::Count); ++k) {
+    if (!keys.empty()) keys += ' ';
+    keys += engine::KeyCodeName(static_cast<engine::KeyCode>(k));
+  }
+  return
+      "usage: cuberun [options]\n"
+      "       cuberun prefs list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]\n"
+      "\n"
+      "Starts Cube Run in a window, or without one with --headless.\n"
+      "\n"
+      "options:\n"
+      "  --help                  this text\n"
+      "  --headless              run the frame loop without a window, audio or real time\n"
+      "  --frames N              stop after N frames\n"
+      "  --seconds S             stop after S seconds of game time\n"
+      "  --dt SECONDS            fixed frame time (default 1/60 headless; the window measures real time)\n"
+      "  --seed N                seed of the shared random generator (default " +
+      std::to_string(engine::Random::kDefaultSeed) + ")\n"
+      "  --data-dir DIR          persistent data folder (default $CUBERUN_DATA_DIR, else\n"
+      "                          $XDG_DATA_HOME/cuberun, else ~/.local/share/cuberun)\n"
+      "  --log FILE              also append the engine log to FILE\n"
+      "  --offline               the device reports no network and HTTP requests fail\n"
+      "  --screenshot FILE.png   window mode: save frame N (see next) to FILE.png; without\n"
+      "                          --frames or --seconds the game ends after it\n"
+      "  --screenshot-frame N    the frame to save (default 1)\n"
+      "  --level N               start at scene N (1.." + std::to_string(GameScenes::kLastLevelScene) +
+      " the levels, 0 the boot scene)\n"
+      "  --record FILE           write every input event with its frame number to FILE\n"
+      "  --replay FILE           feed the input events of FILE, frame by frame\n"
+      "  --api-url URL           address of the publisher's API server\n"
+      "\n"
+      "input script lines (--record / --replay); blank lines and lines starting with # are ignored:\n"
+      "  FRAME key NAME down|up\n"
+      "  FRAME pointer down|move|up X Y     X, Y in viewport units 0..1, origin bottom left\n"
+      "  FRAME is the number of frames run before the event takes effect (0 = the first frame).\n"
+      "key names: " + keys + "\n"
+      "game keys: R restart level, N next level, U upgrade section, I infinite cubes,\n"
+      "           X rainbow and bomb cube, BACK (Escape) the back key; F1 (window) frame time\n"
+      "\n"
+      "exit status: 0 after a normal end, 2 for a bad option or input script, 1 when the\n"
+      "game cannot start.\n";
+}
+
+}  // namespace cuberun

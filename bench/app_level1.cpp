@@ -1,0 +1,72 @@
+// A headless run of level 1 as the cuberun binary runs it: median frame time over 600
+// frames and the process' peak resident memory (goal: at most 64 MB).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "App/cuberun/GameSession.h"
+#include "App/cuberun/Options.h"
+#include "Engine/Audio/AudioSystem.h"
+#include "Engine/Core/Log.h"
+
+namespace {
+
+constexpr int kFrames = 600;
+
+double PeakResidentMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB on Linux
+}
+
+void BM_HeadlessLevel1(benchmark::State& state) {
+  engine::Log::SetEchoToStderr(false);
+  std::string pattern = (std::filesystem::temp_directory_path() / "cuberun-bench-XXXXXX").string();
+  const char* folder = ::mkdtemp(pattern.data());
+  if (!folder) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  std::vector<double> frameMs;
+  frameMs.reserve(kFrames);
+  for (auto _ : state) {
+    cuberun::Options options;
+    options.headless = true;
+    options.level = 1;
+    options.frames = kFrames;
+    options.dataDir = folder;
+    cuberun::GameSession session(options, /*wallClock=*/false);
+    if (!session.Start()) {
+      state.SkipWithError(session.error().c_str());
+      break;
+    }
+    frameMs.clear();
+    while (!session.Finished()) {
+      const auto start = std::chrono::steady_clock::now();
+      session.Step(cuberun::Options::kHeadlessDt);
+      (void)engine::AudioSystem::TakePlayRequests();
+      frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    session.Quit();
+  }
+  if (!frameMs.empty()) {
+    std::nth_element(frameMs.begin(), frameMs.begin() + static_cast<std::ptrdiff_t>(frameMs.size() / 2), frameMs.end());
+    state.counters["median_frame_ms"] = frameMs[frameMs.size() / 2];
+  }
+  state.counters["peak_rss_MB"] = PeakResidentMb();
+  state.counters["frames"] = static_cast<double>(kFrames);
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}
+
+BENCHMARK(BM_HeadlessLevel1)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

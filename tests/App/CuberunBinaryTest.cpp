@@ -1,0 +1,166 @@
+// The real cuberun binary, run the way testers, bots and CI run it: exit statuses and
+// messages, a headless boot into level 1, and a replay that repeats a recorded run.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/App/AppTestSupport.h"
+
+namespace cuberun {
+namespace {
+
+using testing::Lines;
+using testing::ReadFile;
+using testing::RunResult;
+using testing::RunCuberun;
+using testing::TempFolder;
+using testing::WriteFile;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(CuberunBinaryTest, BadOptionsAndHelpExitWithTheirStatus) {
+  TempFolder scratch;
+  const RunResult help = RunCuberun({"--help"}, scratch.path());
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(Contains(help.out, "usage: cuberun"));
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--headless", "--frames", "many"}, "--frames"},
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--headless", "--screenshot", "x.png"}, "--screenshot"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = RunCuberun(c.args, scratch.path());
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
+  }
+}
+
+TEST(CuberunBinaryTest, AMalformedReplayLineStopsTheRunWithItsNumber) {
+  TempFolder scratch;
+  const auto script = scratch / "bad.txt";
+  WriteFile(script, "# two good lines, then a bad one\n0 key R down\n1 key R up\n2 pointer down 0.5\n");
+  const RunResult r = RunCuberun(
+      {"--headless", "--frames", "10", "--data-dir", (scratch / "data").string(), "--replay", script.string()},
+      scratch.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(Contains(r.err, "bad.txt:4: malformed input line")) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(scratch / "data" / "prefs.sqlite"));  // never started
+
+  const RunResult missing = RunCuberun({"--headless", "--replay", (scratch / "none.txt").string()}, scratch.path());
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(Contains(missing.err, "cannot read the replay file")) << missing.err;
+}
+
+TEST(CuberunBinaryTest, HeadlessRunFromTheBootSceneReachesLevelOneAndSavesIt) {
+  TempFolder scratch;
+  const auto data = scratch / "data";
+  const auto log = scratch / "run.log";
+  const RunResult r = RunCuberun(
+      {"--headless", "--frames", "300", "--data-dir", data.string(), "--log", log.string()}, scratch.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = ReadFile(log);
+  EXPECT_TRUE(Contains(text, "first scene 0"));
+  EXPECT_TRUE(Contains(text, "Has Internet"));
+  EXPECT_TRUE(Contains(text, "levelNumber 1"));
+  EXPECT_TRUE(Contains(text, "headless run ended after 300 frames"));
+
+  const RunResult level = RunCuberun({"prefs", "get", "LEVELID", "--data-dir", data.string()}, scratch.path());
+  EXPECT_EQ(level.status, 0) << level.err;
+  EXPECT_EQ(level.out, "LEVELID int 1\n");
+}
+
+TEST(CuberunBinaryTest, OfflineBootWaitsOnTheNoConnectionPanel) {
+  TempFolder scratch;
+  const auto data = scratch / "data";
+  const auto log = scratch / "run.log";
+  const RunResult r = RunCuberun({"--headless", "--offline", "--seconds", "2", "--data-dir", data.string(),
+                                  "--log", log.string()},
+                                 scratch.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = ReadFile(log);
+  EXPECT_TRUE(Contains(text, "No Internet"));
+  EXPECT_FALSE(Contains(text, "levelNumber"));
+  EXPECT_TRUE(Contains(text, "after 120 frames"));  // 2 s of 1/60 s frames
+}
+
+TEST(CuberunBinaryTest, LevelOptionStartsAtThatLevelScene) {
+  TempFolder scratch;
+  const auto data = scratch / "data";
+  const RunResult r = RunCuberun({"--headless", "--level", "7", "--frames", "5", "--data-dir", data.string()},
+                                 scratch.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(RunCuberun({"prefs", "get", "LEVELID", "--data-dir", data.string()}, scratch.path()).out,
+            "LEVELID int 7\n");
+}
+
+// What a run depends on besides its seed, data folder and input: the wall clock (dates the
+// service layer records) and how long the OS took to refuse a connection.
+std::string WithoutWallClock(const std::string& text) {
+  static const std::regex date(R"(\d{1,2}/\d{1,2}/\d{4} \d{2}:\d{2}:\d{2})");
+  static const std::regex connect(R"(after \d+ ms)");
+  static const std::regex folder(R"(data folder \S+)");
+  return std::regex_replace(std::regex_replace(std::regex_replace(text, date, "<date>"), connect, "after <n> ms"),
+                            folder, "data folder <dir>");
+}
+
+TEST(CuberunBinaryTest, ReplayOfARecordedRunRepeatsIt) {
+  TempFolder scratch;
+  const auto script = scratch / "script.txt";
+  // Taps around the first level, the next-level key, more taps in level 2, then restart.
+  WriteFile(script,
+            "# the player's first minute\n"
+            "40 pointer down 0.5 0.3\n"
+            "41 pointer move 0.55 0.32\n"
+            "44 pointer up 0.6 0.35\n"
+            "100 key N down\n"
+            "101 key N up\n"
+            "\n"
+            "160 pointer down 0.25 0.75\n"
+            "162 pointer up 0.25 0.75\n"
+            "200 key R down\n"
+            "201 key R up\n");
+  // Both runs start from the same data folder content (the device identifier lives there).
+  const auto seedData = scratch / "seed-data";
+  ASSERT_EQ(RunCuberun({"--headless", "--frames", "0", "--data-dir", seedData.string()}, scratch.path()).status, 0);
+
+  struct Run {
+    std::string log, prefs, recording;
+  };
+  auto run = [&](const std::string& name, const std::filesystem::path& replay) {
+    const auto data = scratch / (name + "-data");
+    std::filesystem::copy(seedData, data, std::filesystem::copy_options::recursive);
+    const auto log = scratch / (name + ".log");
+    const auto record = scratch / (name + "-input.txt");
+    const RunResult r = RunCuberun({"--headless", "--frames", "360", "--seed", "77", "--data-dir", data.string(),
+                                    "--log", log.string(), "--replay", replay.string(), "--record",
+                                    record.string()},
+                                   scratch.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    const RunResult prefs = RunCuberun({"prefs", "list", "--data-dir", data.string()}, scratch.path());
+    return Run{ReadFile(log), prefs.out, ReadFile(record)};
+  };
+
+  const Run first = run("first", script);
+  ASSERT_TRUE(Contains(first.log, "NEXTLEVEL"));  // the script did move the game on
+  ASSERT_TRUE(Contains(first.prefs, "LEVELID int 2"));
+  // The recording holds every event of the script, and only those.
+  std::vector<std::string> recorded;
+  for (const auto& line : Lines(first.recording))
+    if (!line.empty() && line[0] != '#') recorded.push_back(line);
+  EXPECT_EQ(recorded.size(), 9u);
+
+  const Run second = run("second", scratch / "first-input.txt");
+  EXPECT_EQ(second.recording, first.recording);
+  EXPECT_EQ(WithoutWallClock(second.log), WithoutWallClock(first.log));
+  EXPECT_EQ(WithoutWallClock(second.prefs), WithoutWallClock(first.prefs));
+}
+
+}  // namespace
+}  // namespace cuberun
