@@ -5,6 +5,7 @@ BUILD_DIR ?= build
 ASAN_DIR  ?= build-asan
 JOBS      ?= $(shell nproc)
 CMAKE_ARGS ?=
+WINDOW_TESTS := GlRendererTest|WindowRunTest
 
 .PHONY: setup build run test sanitize bench clean
 
@@ -25,7 +26,11 @@ test: build
 sanitize: setup
 	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCUBERUN_SANITIZE=ON > /dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
-	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) -E '$(WINDOW_TESTS)'
+	@# The window tests load the system's X, D-Bus and GL driver libraries, which keep
+	@# allocations past exit from code LeakSanitizer cannot even name (unloaded drivers):
+	@# they run with every other check on and leak detection off.
+	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -R '$(WINDOW_TESTS)'
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done

@@ -31,11 +31,13 @@ engine::Text* SceneUI::CreateText(std::string name, engine::Transform& parent,
 
 engine::Button* SceneUI::CreateButton(std::string name, engine::Transform& parent,
                                       const engine::RectLayout& layout, std::string label) {
-  engine::Image* background = CreateImage(std::move(name), parent, layout, engine::Color::white);
+  // The game's button colour, so a button reads as one on the white panels.
+  const engine::Color buttonColor{0.16f, 0.62f, 0.96f, 1.f};
+  engine::Image* background = CreateImage(std::move(name), parent, layout, buttonColor);
   engine::GameObject& go = background->gameObject();
   auto* button = go.AddComponent<engine::Button>();
   button->targetGraphic = background;
   engine::Text* text = CreateText("Text", go.transform(), engine::RectLayout::Stretch(), std::move(label));
-  text->color = engine::Color::black;
+  text->color = engine::Color::white;
   return button;
 }
