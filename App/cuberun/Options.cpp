@@ -44,12 +44,29 @@ std::string NeedsNumber(std::string_view flag, std::string_view what) {
   return std::string(flag) + " needs " + std::string(what);
 }
 
+// A flag without a value that turns `field` on.
+Spec Switch(bool Options::*field) {
+  return {false, [field](Options& o, std::string_view) {
+            o.*field = true;
+            return std::string();
+          }};
+}
+
+// A flag whose value names a file, kept in `field`.
+Spec FileFlag(std::string Options::*field, std::string_view flag) {
+  return {true, [field, flag](Options& o, std::string_view v) {
+            if (v.empty()) return std::string(flag) + " needs a file";
+            o.*field = v;
+            return std::string();
+          }};
+}
+
 const std::map<std::string, Spec, std::less<>>& Specs() {
   static const std::map<std::string, Spec, std::less<>> specs = {
-      {"--help", {false, [](Options& o, std::string_view) { o.help = true; return std::string(); }}},
-      {"-h", {false, [](Options& o, std::string_view) { o.help = true; return std::string(); }}},
-      {"--headless", {false, [](Options& o, std::string_view) { o.headless = true; return std::string(); }}},
-      {"--offline", {false, [](Options& o, std::string_view) { o.offline = true; return std::string(); }}},
+      {"--help", Switch(&Options::help)},
+      {"-h", Switch(&Options::help)},
+      {"--headless", Switch(&Options::headless)},
+      {"--offline", Switch(&Options::offline)},
       {"--frames", {true, [](Options& o, std::string_view v) {
          auto n = ParseNumber<std::int64_t>(v);
          if (!n || *n < 0) return NeedsNumber("--frames", "a whole number of frames >= 0");
@@ -80,11 +97,7 @@ const std::map<std::string, Spec, std::less<>>& Specs() {
          o.dataDir = std::filesystem::path(std::string(v));
          return std::string();
        }}},
-      {"--log", {true, [](Options& o, std::string_view v) {
-         if (v.empty()) return std::string("--log needs a file");
-         o.logFile = v;
-         return std::string();
-       }}},
+      {"--log", FileFlag(&Options::logFile, "--log")},
       {"--screenshot", {true, [](Options& o, std::string_view v) {
          if (!EndsWithPng(v)) return std::string("--screenshot needs a file name ending in .png");
          o.screenshotFile = v;
@@ -104,16 +117,8 @@ const std::map<std::string, Spec, std::less<>>& Specs() {
          o.level = *n;
          return std::string();
        }}},
-      {"--record", {true, [](Options& o, std::string_view v) {
-         if (v.empty()) return std::string("--record needs a file");
-         o.recordFile = v;
-         return std::string();
-       }}},
-      {"--replay", {true, [](Options& o, std::string_view v) {
-         if (v.empty()) return std::string("--replay needs a file");
-         o.replayFile = v;
-         return std::string();
-       }}},
+      {"--record", FileFlag(&Options::recordFile, "--record")},
+      {"--replay", FileFlag(&Options::replayFile, "--replay")},
       {"--api-url", {true, [](Options& o, std::string_view v) {
          if (!(v.starts_with("http://") || v.starts_with("https://")) ||
              v.find_first_of(" \t\r\n") != std::string_view::npos)

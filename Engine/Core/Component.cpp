@@ -3,7 +3,6 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
-#include <exception>
 #include <memory>
 #include <typeinfo>
 
@@ -26,13 +25,7 @@ std::string Component::TypeName() const {
 }
 
 void ReportHookException(const Component& c, const char* hook) {
-  std::string what = "unknown exception";
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    what = e.what();
-  } catch (...) {
-  }
+  const std::string what = CurrentExceptionMessage();
   std::string owner = c.IsAlive() ? c.gameObject().name : std::string("?");
   Log::Error("Exception in " + c.TypeName() + "." + hook + " on \"" + owner + "\": " + what);
 }

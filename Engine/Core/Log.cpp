@@ -1,6 +1,7 @@
 #include "Engine/Core/Log.h"
 
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -112,6 +113,16 @@ int LogCapture::Count(std::string_view fragment) const {
 void LogCapture::Clear() {
   std::lock_guard lock(mutex_);
   lines_.clear();
+}
+
+std::string CurrentExceptionMessage() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown exception";
+  }
 }
 
 }  // namespace engine

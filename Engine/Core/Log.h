@@ -34,6 +34,9 @@ class Log {
   static void RemoveSink(int id);
 };
 
+// Inside a catch block: what() of the exception being handled, or "unknown exception".
+std::string CurrentExceptionMessage();
+
 // Collects every line written while it lives.
 class LogCapture {
  public:

@@ -1,7 +1,5 @@
 #include "Engine/Core/RoutineScheduler.h"
 
-#include <exception>
-
 #include "Engine/Core/Behaviour.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/ObjectRegistry.h"
@@ -144,13 +142,7 @@ void RoutineScheduler::Suspend(Routine::Handle leaf, WaitKind kind, double secon
 }
 
 void RoutineScheduler::Fail(std::uint32_t record) {
-  std::string what = "unknown exception";
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    what = e.what();
-  } catch (...) {
-  }
+  const std::string what = CurrentExceptionMessage();
   if (record >= records_.size()) {
     Log::Error("Exception in a routine: " + what);
     return;

@@ -110,45 +110,41 @@ void Tween::Kill(bool complete) {
   if (TweenPool* p = TweenPool::Current()) p->Kill(*this, complete);
 }
 
-Tween& Tweens::Move(Transform& t, Vector3 to, float duration) {
-  Tween& tw = MakeTransformTween(Tween::Kind::Position, t, duration);
+Tween& Tweens::VectorTween(Tween::Kind kind, Transform& t, Vector3 to, int axis, float duration) {
+  Tween& tw = MakeTransformTween(kind, t, duration);
   tw.to_ = to;
+  tw.axis_ = static_cast<std::int8_t>(axis);
   return tw;
+}
+Tween& Tweens::AxisTween(Tween::Kind kind, Transform& t, int axis, float to, float duration) {
+  Vector3 v;
+  v[axis] = to;
+  return VectorTween(kind, t, v, axis, duration);
+}
+
+Tween& Tweens::Move(Transform& t, Vector3 to, float duration) {
+  return VectorTween(Tween::Kind::Position, t, to, -1, duration);
 }
 Tween& Tweens::MoveX(Transform& t, float to, float duration) {
-  Tween& tw = Move(t, {to, 0, 0}, duration);
-  tw.axis_ = 0;
-  return tw;
+  return AxisTween(Tween::Kind::Position, t, 0, to, duration);
 }
 Tween& Tweens::MoveY(Transform& t, float to, float duration) {
-  Tween& tw = Move(t, {0, to, 0}, duration);
-  tw.axis_ = 1;
-  return tw;
+  return AxisTween(Tween::Kind::Position, t, 1, to, duration);
 }
 Tween& Tweens::MoveZ(Transform& t, float to, float duration) {
-  Tween& tw = Move(t, {0, 0, to}, duration);
-  tw.axis_ = 2;
-  return tw;
+  return AxisTween(Tween::Kind::Position, t, 2, to, duration);
 }
 Tween& Tweens::LocalMove(Transform& t, Vector3 to, float duration) {
-  Tween& tw = MakeTransformTween(Tween::Kind::LocalPosition, t, duration);
-  tw.to_ = to;
-  return tw;
+  return VectorTween(Tween::Kind::LocalPosition, t, to, -1, duration);
 }
 Tween& Tweens::LocalMoveX(Transform& t, float to, float duration) {
-  Tween& tw = LocalMove(t, {to, 0, 0}, duration);
-  tw.axis_ = 0;
-  return tw;
+  return AxisTween(Tween::Kind::LocalPosition, t, 0, to, duration);
 }
 Tween& Tweens::LocalMoveY(Transform& t, float to, float duration) {
-  Tween& tw = LocalMove(t, {0, to, 0}, duration);
-  tw.axis_ = 1;
-  return tw;
+  return AxisTween(Tween::Kind::LocalPosition, t, 1, to, duration);
 }
 Tween& Tweens::LocalMoveZ(Transform& t, float to, float duration) {
-  Tween& tw = LocalMove(t, {0, 0, to}, duration);
-  tw.axis_ = 2;
-  return tw;
+  return AxisTween(Tween::Kind::LocalPosition, t, 2, to, duration);
 }
 Tween& Tweens::Rotate(Transform& t, Vector3 euler, float duration) {
   Tween& tw = MakeTransformTween(Tween::Kind::Rotation, t, duration);
@@ -161,31 +157,22 @@ Tween& Tweens::LocalRotate(Transform& t, Vector3 euler, float duration) {
   return tw;
 }
 Tween& Tweens::Scale(Transform& t, Vector3 to, float duration) {
-  Tween& tw = MakeTransformTween(Tween::Kind::Scale, t, duration);
-  tw.to_ = to;
-  return tw;
+  return VectorTween(Tween::Kind::Scale, t, to, -1, duration);
 }
 Tween& Tweens::Scale(Transform& t, float uniform, float duration) {
   return Scale(t, Vector3{uniform, uniform, uniform}, duration);
 }
 Tween& Tweens::ScaleX(Transform& t, float to, float duration) {
-  Tween& tw = Scale(t, Vector3{to, 0, 0}, duration);
-  tw.axis_ = 0;
-  return tw;
+  return AxisTween(Tween::Kind::Scale, t, 0, to, duration);
 }
 Tween& Tweens::ScaleY(Transform& t, float to, float duration) {
-  Tween& tw = Scale(t, Vector3{0, to, 0}, duration);
-  tw.axis_ = 1;
-  return tw;
+  return AxisTween(Tween::Kind::Scale, t, 1, to, duration);
 }
 Tween& Tweens::ScaleZ(Transform& t, float to, float duration) {
-  Tween& tw = Scale(t, Vector3{0, 0, to}, duration);
-  tw.axis_ = 2;
-  return tw;
+  return AxisTween(Tween::Kind::Scale, t, 2, to, duration);
 }
 Tween& Tweens::Jump(Transform& t, Vector3 end, float jumpPower, int numJumps, float duration) {
-  Tween& tw = MakeTransformTween(Tween::Kind::Jump, t, duration);
-  tw.to_ = end;
+  Tween& tw = VectorTween(Tween::Kind::Jump, t, end, -1, duration);
   tw.jumpPower_ = jumpPower;
   tw.numJumps_ = numJumps < 1 ? 1 : numJumps;
   return tw;

@@ -135,6 +135,11 @@ struct Tweens {
   // Active tweens.
   static int Count();
   static bool IsTweening(const Object& target);
+
+ private:
+  // A transform tween towards `to`; axis -1 moves all axes, 0..2 only that one.
+  static Tween& VectorTween(Tween::Kind kind, Transform& t, Vector3 to, int axis, float duration);
+  static Tween& AxisTween(Tween::Kind kind, Transform& t, int axis, float to, float duration);
 };
 
 }  // namespace engine

@@ -1,7 +1,6 @@
 #include "Engine/Core/TweenPool.h"
 
 #include <cmath>
-#include <exception>
 #include <string>
 
 #include "Engine/Core/Log.h"
@@ -12,14 +11,7 @@
 namespace engine {
 namespace {
 void LogTweenException(const char* where) {
-  std::string what = "unknown exception";
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    what = e.what();
-  } catch (...) {
-  }
-  Log::Error(std::string("Exception in a tween's ") + where + ": " + what);
+  Log::Error(std::string("Exception in a tween's ") + where + ": " + CurrentExceptionMessage());
 }
 
 bool IsTransformKind(Tween::Kind k) { return k != Tween::Kind::Float; }

@@ -7,6 +7,7 @@
 #include "Engine/Core/Behaviour.h"
 #include "Engine/Core/Math.h"
 #include "Engine/Physics/Bounds.h"
+#include "Engine/Physics/WorldLink.h"
 
 class btCollisionShape;
 
@@ -51,19 +52,11 @@ class Collider : public Behaviour {
 
  private:
   friend class PhysicsWorld;
-  // The world's record of this collider; never copied with the component.
-  struct Link {
-    ColliderRecord* record = nullptr;
-    PhysicsWorld* world = nullptr;  // the world it was last registered with
-    Link() = default;
-    Link(const Link&) {}
-    Link& operator=(const Link&) { return *this; }
-  };
 
   bool isTrigger_ = false;
   Vector3 center_;
   int shapeVersion_ = 0;
-  Link link_;
+  WorldLink<ColliderRecord> link_;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include "Engine/Core/Component.h"
 #include "Engine/Core/Math.h"
+#include "Engine/Physics/WorldLink.h"
 
 namespace engine {
 
@@ -106,14 +107,6 @@ class Rigidbody : public Component {
 
  private:
   friend class PhysicsWorld;
-  // The world's record of this body; never copied with the component.
-  struct Link {
-    BodyRecord* record = nullptr;
-    PhysicsWorld* world = nullptr;  // the world it was last registered with
-    Link() = default;
-    Link(const Link&) {}
-    Link& operator=(const Link&) { return *this; }
-  };
 
   float mass_ = 1.f;
   bool isKinematic_ = false;
@@ -125,7 +118,7 @@ class Rigidbody : public Component {
   // Velocities while the body is not in a world (applied when it enters one).
   Vector3 velocity_;
   Vector3 angularVelocity_;
-  Link link_;
+  WorldLink<BodyRecord> link_;
 };
 
 }  // namespace engine

@@ -9,28 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/Support/TempFolder.h"
+
 namespace cuberun::testing {
 
-// A fresh folder under the temp directory, removed with the object.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "cuberun-app-XXXXXX").string();
-    if (char* made = ::mkdtemp(pattern.data())) path_ = made;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
+using test_support::TempFolder;
 
 inline std::string ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file);

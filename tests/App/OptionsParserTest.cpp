@@ -84,6 +84,8 @@ TEST(OptionsParserTest, BadOptionsAreRefusedWithAReason) {
       {{"--level", "56"}, "--level"},
       {{"--level", "-1"}, "--level"},
       {{"--data-dir="}, "--data-dir"},
+      {{"--log="}, "--log needs a file"},
+      {{"--replay="}, "--replay needs a file"},
       {{"--screenshot", "shot.jpg"}, ".png"},
       {{"--screenshot-frame", "5"}, "--screenshot FILE.png"},
       {{"--screenshot", "a.png", "--screenshot-frame", "0"}, "--screenshot-frame"},

@@ -27,6 +27,13 @@ struct Box {
   int count = 0;
   float centreX() const { return (minX + maxX) * 0.5f; }
   float centreY() const { return (minY + maxY) * 0.5f; }
+  void Add(ImVec2 p) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+    ++count;
+  }
 };
 
 class UiDrawerTest : public ::testing::Test {
@@ -52,14 +59,18 @@ class UiDrawerTest : public ::testing::Test {
     Box box;
     for (const ImDrawVert& v : list->VtxBuffer) {
       if (v.col != colour) continue;
-      box.minX = std::min(box.minX, v.pos.x);
-      box.maxX = std::max(box.maxX, v.pos.x);
-      box.minY = std::min(box.minY, v.pos.y);
-      box.maxY = std::max(box.maxY, v.pos.y);
-      ++box.count;
+      box.Add(v.pos);
     }
     ImGui::EndFrame();
     return box;
+  }
+
+  // The main camera 10 units in front of the origin, looking at it.
+  static void CreateMainCamera() {
+    engine::GameObject* cam = engine::GameObject::Create("Main Camera");
+    cam->tag = "MainCamera";
+    cam->AddComponent<engine::Camera>();
+    cam->transform().SetPosition({0.f, 0.f, -10.f});
   }
 
   engine::HeadlessDriver driver;
@@ -122,10 +133,7 @@ TEST_F(UiDrawerTest, ControlsThatAreNotInteractableAreDimmed) {
 }
 
 TEST_F(UiDrawerTest, WorldLabelsSitAtTheirProjectedPoint) {
-  engine::GameObject* cam = engine::GameObject::Create("Main Camera");
-  cam->tag = "MainCamera";
-  cam->AddComponent<engine::Camera>();
-  cam->transform().SetPosition({0.f, 0.f, -10.f});
+  CreateMainCamera();
   engine::GameObject* label = engine::GameObject::Create("Label");
   auto* text = label->AddComponent<engine::TextMesh>("64");
   text->color = engine::Color(0.f, 1.f, 0.f, 1.f);
@@ -145,10 +153,7 @@ TEST_F(UiDrawerTest, WorldLabelsSitAtTheirProjectedPoint) {
 }
 
 TEST_F(UiDrawerTest, ParticleBurstFliesOutOfItsOriginAndEndsWithItsLifetime) {
-  engine::GameObject* cam = engine::GameObject::Create("Main Camera");
-  cam->tag = "MainCamera";
-  cam->AddComponent<engine::Camera>();
-  cam->transform().SetPosition({0.f, 0.f, -10.f});
+  CreateMainCamera();
   engine::GameObject* fx = engine::GameObject::Create("Burst");
   auto* particles = fx->AddComponent<engine::ParticleSystem>();
   particles->burstCount = 20;
@@ -168,11 +173,7 @@ TEST_F(UiDrawerTest, ParticleBurstFliesOutOfItsOriginAndEndsWithItsLifetime) {
     Box box;
     for (const ImDrawVert& v : list->VtxBuffer) {
       if ((v.col & IM_COL32(255, 255, 0, 0)) != 0 || (v.col >> IM_COL32_A_SHIFT) == 0) continue;
-      box.minX = std::min(box.minX, v.pos.x);
-      box.maxX = std::max(box.maxX, v.pos.x);
-      box.minY = std::min(box.minY, v.pos.y);
-      box.maxY = std::max(box.maxY, v.pos.y);
-      ++box.count;
+      box.Add(v.pos);
     }
     ImGui::EndFrame();
     return box;

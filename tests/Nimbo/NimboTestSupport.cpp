@@ -1,9 +1,7 @@
 #include "NimboTestSupport.h"
 
-#include <atomic>
 #include <chrono>
 #include <fstream>
-#include <unistd.h>
 
 #include "Engine/Net/HttpClient.h"
 #include "Nimbo/Core/Settings/NBMainSettings.h"
@@ -21,20 +19,10 @@ std::filesystem::path ShippedResources() {
          "Resources";
 }
 
-TempResources::TempResources() {
-  static std::atomic<int> counter{0};
-  root_ = std::filesystem::temp_directory_path() /
-          ("nimbo-res-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::create_directories(root_ / "Nimbo");
-}
-
-TempResources::~TempResources() {
-  std::error_code ec;
-  std::filesystem::remove_all(root_, ec);
-}
+TempResources::TempResources() { std::filesystem::create_directories(root() / "Nimbo"); }
 
 void TempResources::Write(const std::string& resourcePath, const std::string& json) const {
-  const auto path = root_ / (resourcePath + ".json");
+  const auto path = root() / (resourcePath + ".json");
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path) << json;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Engine/Core/HeadlessDriver.h"
+#include "tests/Support/TempFolder.h"
 
 namespace nimbo_test {
 
@@ -16,15 +17,12 @@ std::filesystem::path ShippedResources();
 class TempResources {
  public:
   TempResources();
-  ~TempResources();
-  TempResources(const TempResources&) = delete;
-  TempResources& operator=(const TempResources&) = delete;
 
   void Write(const std::string& resourcePath, const std::string& json) const;
-  const std::filesystem::path& root() const { return root_; }
+  const std::filesystem::path& root() const { return folder_.path(); }
 
  private:
-  std::filesystem::path root_;
+  test_support::TempFolder folder_;
 };
 
 // Points the service layer at `root`, forgets loaded settings and registered values.

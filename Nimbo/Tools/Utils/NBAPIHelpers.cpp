@@ -44,6 +44,22 @@ std::string ResolveSecret() {
   return {};
 }
 
+// JSON headers whose authorization signs `content`.
+engine::HttpHeaders SignedHeaders(std::string_view content) {
+  return {{"Content-Type", "application/json"},
+          {"Authorization",
+           "HMAC " + NBAPIHelpers::GetBitString() + " " + NBAPIHelpers::CreateToken(content)}};
+}
+
+// The completion runs on the main thread: it logs the answer and hands it to the callback.
+engine::HttpClient::RequestId Send(const engine::HttpRequest& request,
+                                   NBAPIHelpers::Callback callback) {
+  return engine::Engine::Current().http().Send(
+      request, [request, callback = std::move(callback)](const engine::HttpResponse& response) {
+        NBAPIHelpers::HandleResponse(request, response, callback);
+      });
+}
+
 }  // namespace
 
 std::string NBAPIHelpers::Secret() {
@@ -163,13 +179,9 @@ engine::HttpClient::RequestId NBAPIHelpers::GET(std::string url, Callback callba
   engine::HttpRequest request;
   request.method = "GET";
   request.url = std::move(url);
-  request.headers = {{"Content-Type", "application/json"},
-                     {"Authorization", "HMAC " + GetBitString() + " " + CreateToken(request.url)}};
+  request.headers = SignedHeaders(request.url);
   PrintGetRequest(request);
-  return engine::Engine::Current().http().Send(
-      request, [request, callback = std::move(callback)](const engine::HttpResponse& response) {
-        HandleResponse(request, response, callback);
-      });
+  return Send(request, std::move(callback));
 }
 
 engine::HttpClient::RequestId NBAPIHelpers::POST(std::string url, std::string body,
@@ -178,13 +190,9 @@ engine::HttpClient::RequestId NBAPIHelpers::POST(std::string url, std::string bo
   request.method = "POST";
   request.url = std::move(url);
   request.body = std::move(body);
-  request.headers = {{"Content-Type", "application/json"},
-                     {"Authorization", "HMAC " + GetBitString() + " " + CreateToken(request.body)}};
+  request.headers = SignedHeaders(request.body);
   PrintPostRequest(request);
-  return engine::Engine::Current().http().Send(
-      request, [request, callback = std::move(callback)](const engine::HttpResponse& response) {
-        HandleResponse(request, response, callback);
-      });
+  return Send(request, std::move(callback));
 }
 
 void NBAPIHelpers::HandleResponse(const engine::HttpRequest& request,

@@ -7,19 +7,19 @@
 #include "Engine/Core/HeadlessDriver.h"
 #include "Engine/Net/HttpClient.h"
 #include "Engine/Storage/FileUtil.h"
-#include "Engine/Storage/TestTempDir.h"
+#include "tests/Support/TempFolder.h"
 
 namespace engine {
 namespace {
 
-using test::TestTempDir;
+using test_support::TempFolder;
 
 bool IsHexId(const std::string& id) {
   return id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 TEST(ApplicationTest, StartsWithTheDefaultsOfAnAndroidBuild) {
-  TestTempDir dir;
+  TempFolder dir;
   const Application app(dir.path());
   EXPECT_EQ(app.identifier(), "com.cuberun.game");
   EXPECT_EQ(app.version(), "1.0.0");
@@ -36,7 +36,7 @@ TEST(ApplicationTest, StartsWithTheDefaultsOfAnAndroidBuild) {
 }
 
 TEST(ApplicationTest, OpenedUrlsAreHandedOverOnceAndQuitIsRecorded) {
-  TestTempDir dir;
+  TempFolder dir;
   Application app(dir.path());
   app.OpenURL("market://details?id=com.cuberun.game");
   app.OpenURL("https://example.com/privacy");
@@ -48,7 +48,7 @@ TEST(ApplicationTest, OpenedUrlsAreHandedOverOnceAndQuitIsRecorded) {
 }
 
 TEST(ApplicationTest, DeviceIdIsStablePerDataFolder) {
-  TestTempDir first, second;
+  TempFolder first, second;
   const std::string id = Application(first.path()).deviceUniqueIdentifier();
   EXPECT_TRUE(IsHexId(id)) << id;
   EXPECT_EQ(FileUtil::ReadText(first / "device_id"), id);
@@ -65,7 +65,7 @@ TEST(ApplicationTest, DeviceIdIsStablePerDataFolder) {
 }
 
 TEST(ApplicationTest, ReadsHostFactsFromTheirFiles) {
-  TestTempDir dir;
+  TempFolder dir;
   {
     std::ofstream(dir / "meminfo") << "MemTotal:       16314912 kB\nMemFree:  1000 kB\n";
     std::ofstream(dir / "product_name") << "  ThinkPad X1 \n";

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "Engine/Storage/TestTempDir.h"
+#include "tests/Support/TempFolder.h"
 
 namespace engine {
 namespace {
@@ -42,7 +42,7 @@ TEST(DataFolderTest, ResolvesInOrderOfPrecedence) {
 }
 
 TEST(DataFolderTest, CreatesTheFolderOnFirstUse) {
-  test::TestTempDir tmp;
+  test_support::TempFolder tmp;
   const auto root = tmp / "a/b/cuberun";
   DataFolder folder({}, Env({{"CUBERUN_DATA_DIR", root.string()}}));
   EXPECT_FALSE(std::filesystem::exists(root));

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "Engine/Core/Log.h"
-#include "Engine/Storage/TestTempDir.h"
+#include "tests/Support/TempFolder.h"
 
 namespace engine {
 namespace {
 
 TEST(FileUtilTest, AtomicWritesReplaceWholeFilesAndLeaveNoTempFiles) {
-  test::TestTempDir dir;
+  test_support::TempFolder dir;
   const auto file = dir / "cache.json";
   EXPECT_FALSE(FileUtil::ReadText(file).has_value());
 
@@ -29,7 +29,7 @@ TEST(FileUtilTest, AtomicWritesReplaceWholeFilesAndLeaveNoTempFiles) {
 }
 
 TEST(FileUtilTest, FailedWriteIsReportedAndKeepsTheOldFile) {
-  test::TestTempDir dir;
+  test_support::TempFolder dir;
   LogCapture log;
   EXPECT_FALSE(FileUtil::WriteTextAtomic(dir / "missing/dir/file.txt", "x"));
   EXPECT_TRUE(log.Contains("cannot write"));

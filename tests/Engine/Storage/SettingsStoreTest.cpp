@@ -15,12 +15,12 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Storage/FileUtil.h"
-#include "Engine/Storage/TestTempDir.h"
+#include "tests/Support/TempFolder.h"
 
 namespace engine {
 namespace {
 
-using test::TestTempDir;
+using test_support::TempFolder;
 using Type = SettingsStore::Entry::Type;
 
 std::vector<std::filesystem::path> CorruptCopies(const std::filesystem::path& db) {
@@ -34,7 +34,7 @@ std::vector<std::filesystem::path> CorruptCopies(const std::filesystem::path& db
 }
 
 TEST(SettingsStoreTest, EveryTypeRoundTripsExactlyAcrossReopen) {
-  TestTempDir dir;
+  TempFolder dir;
   const auto db = dir / "prefs.db";
   const std::int32_t ints[] = {0, -1, 42, std::numeric_limits<std::int32_t>::min(),
                                std::numeric_limits<std::int32_t>::max()};
@@ -75,7 +75,7 @@ TEST(SettingsStoreTest, EveryTypeRoundTripsExactlyAcrossReopen) {
 }
 
 TEST(SettingsStoreTest, ListIsSortedByKeyWithTypes) {
-  TestTempDir dir;
+  TempFolder dir;
   SettingsStore store(dir / "prefs.db");
   store.SetString("b", "x");
   store.SetInt("c", 3);
@@ -92,7 +92,7 @@ TEST(SettingsStoreTest, ListIsSortedByKeyWithTypes) {
 }
 
 TEST(SettingsStoreTest, ReadingAnotherTypeAnswersTheDefault) {
-  TestTempDir dir;
+  TempFolder dir;
   SettingsStore store(dir / "prefs.db");
   store.SetInt("int", 5);
   store.SetFloat("float", 2.5f);
@@ -116,7 +116,7 @@ TEST(SettingsStoreTest, ReadingAnotherTypeAnswersTheDefault) {
 }
 
 TEST(SettingsStoreTest, ChangesAndDeletesReachDiskOnlyOnSave) {
-  TestTempDir dir;
+  TempFolder dir;
   const auto db = dir / "prefs.db";
   {
     SettingsStore store(db);
@@ -166,7 +166,7 @@ std::string ValidDatabaseBytes(const std::filesystem::path& scratch) {
 }
 
 TEST(SettingsStoreTest, DamagedFileIsKeptAsideAndAFreshStoreStarts) {
-  TestTempDir dir;
+  TempFolder dir;
   const std::string valid = ValidDatabaseBytes(dir / "scratch.db");
   ASSERT_GT(valid.size(), 8192u);
 
@@ -187,7 +187,7 @@ TEST(SettingsStoreTest, DamagedFileIsKeptAsideAndAFreshStoreStarts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TestTempDir caseDir;
+    TempFolder caseDir;
     const auto db = caseDir / "prefs.db";
     {
       std::ofstream(db, std::ios::binary) << c.bytes;
@@ -216,7 +216,7 @@ TEST(SettingsStoreTest, DamagedFileIsKeptAsideAndAFreshStoreStarts) {
 }
 
 TEST(SettingsStoreTest, UnopenablePathWorksInMemoryAndSaveFails) {
-  TestTempDir dir;
+  TempFolder dir;
   const auto db = dir / "prefs.db";
   std::filesystem::create_directories(db);  // a directory where the file should be
   LogCapture log;
@@ -233,7 +233,7 @@ TEST(SettingsStoreTest, UnopenablePathWorksInMemoryAndSaveFails) {
 // A child process saves in a tight loop and is killed at random moments; after every kill
 // the store must open cleanly and hold one complete save.
 TEST(SettingsStoreTest, KilledWriterLeavesTheLastCompletedSave) {
-  TestTempDir dir;
+  TempFolder dir;
   const auto db = dir / "prefs.db";
   Random delays(20240601);
   int lastCounter = 0;

@@ -1,7 +1,6 @@
 // The service layer's root in a running game: the core starts on its own start step,
 // counts sessions per data folder, keeps connection days, and survives scene loads.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "Nimbo/NimboTestSupport.h"
 #include "Nimbo/Tools/Utils/NBAPIHelpers.h"
 #include "Nimbo/RemoteConfig/NBRemoteConfigManager.h"
+#include "tests/Support/TempFolder.h"
 
 namespace nimbo_test {
 namespace {
@@ -28,21 +28,16 @@ using Nimbo::NimboSDK;
 class NBCoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("nimbo-core-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
     ResetNimbo(ShippedResources());
     Nimbo::NBAPIHelpers::SetApiUrl(server_.Url(""));
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
 
   // Every module of the tree finished (the remote-config fetch goes to the server below).
   static bool Initialized(engine::HeadlessDriver& driver) {
     return StepUntil(driver, [] { return NimboSDK::IsInitialized(); });
   }
 
-  std::filesystem::path folder_;
+  test_support::TempFolder folder_;
   // The publisher's API server with no configuration for the game.
   LoopbackServer server_{[](const httplib::Request&, httplib::Response& res) {
     res.set_content("[]", "application/json");
@@ -54,7 +49,7 @@ TEST_F(NBCoreTest, EachStartOnTheSameDataFolderIsTheNextSession) {
     SCOPED_TRACE(session);
     ResetNimbo(ShippedResources());  // a new process: nothing registered yet
     Nimbo::NBAPIHelpers::SetApiUrl(server_.Url(""));
-    engine::HeadlessDriver driver(folder_);
+    engine::HeadlessDriver driver(folder_.path());
     Nimbo::NimboRoot::Create();
     driver.Step(2);
 
@@ -72,7 +67,7 @@ TEST_F(NBCoreTest, EachStartOnTheSameDataFolderIsTheNextSession) {
 }
 
 TEST_F(NBCoreTest, DaysCountWholeDaysSinceTheSavedDates) {
-  engine::HeadlessDriver driver(folder_);
+  engine::HeadlessDriver driver(folder_.path());
   const std::time_t now = std::time(nullptr);
   auto& store = driver.engine().settings();
   store.SetString("dateFirstCo", Nimbo::NBCore::FormatInvariantDate(now - 3 * 86400 - 600));
@@ -88,7 +83,7 @@ TEST_F(NBCoreTest, DaysCountWholeDaysSinceTheSavedDates) {
 }
 
 TEST_F(NBCoreTest, UnreadableSavedDateDoesNotFailTheCore) {
-  engine::HeadlessDriver driver(folder_);
+  engine::HeadlessDriver driver(folder_.path());
   driver.engine().settings().SetString("dateFirstCo", "31.12.2023 garbage");
   Nimbo::NimboRoot::Create();
   EXPECT_TRUE(Initialized(driver));
@@ -97,7 +92,7 @@ TEST_F(NBCoreTest, UnreadableSavedDateDoesNotFailTheCore) {
 }
 
 TEST_F(NBCoreTest, RootObjectSurvivesSceneLoads) {
-  engine::HeadlessDriver driver(folder_);
+  engine::HeadlessDriver driver(folder_.path());
   engine::SceneManager::RegisterScene(0, "Boot", [] { Nimbo::NimboRoot::Create(); });
   engine::SceneManager::RegisterScene(1, "Level1", [] { engine::GameObject::Create("LevelStuff"); });
   ASSERT_TRUE(driver.LoadScene(0));

@@ -21,7 +21,7 @@
 #include "Nimbo/RemoteConfig/NBRemoteConfig.h"
 #include "Nimbo/RemoteConfig/NBRemoteConfigManager.h"
 #include "Nimbo/Tools/Utils/NBAPIHelpers.h"
-#include "Scripts/ScriptsTestFolder.h"
+#include "tests/Support/TempFolder.h"
 
 // The server as the service-layer suite runs it: the cuberun-api-server executable when it
 // has been built, otherwise its code on a thread of this process.
@@ -71,7 +71,7 @@ class ServiceLayerBootTest : public ::testing::Test {
     Nimbo::NBBWRemoteConfig::ResetProcessState();
   }
 
-  ScriptsTestFolder folder_;
+  test_support::TempFolder folder_;
   std::unique_ptr<nimbo_test::ApiServerHandle> server_;
 };
 

@@ -11,7 +11,7 @@
 #include "Scripts/Flow/LevelManager.h"
 #include "Scripts/Progress/PlayerPrefsX.h"
 #include "tests/Scripts/Flow/GameTestDriver.h"
-#include "tests/Scripts/ScriptsTestFolder.h"
+#include "tests/Support/TempFolder.h"
 
 namespace {
 
@@ -176,7 +176,7 @@ TEST(LevelFlowTest, EndlessDrawSkipsTheLastFourAndTheEndsOfTheCandidateList) {
 }
 
 TEST(LevelFlowTest, EndlessModeNumbersLevelsOnAcrossAnApplicationRestart) {
-  ScriptsTestFolder folder;
+  test_support::TempFolder folder;
   int endlessScene = 0;
   {
     GameTestDriver game(folder.path());

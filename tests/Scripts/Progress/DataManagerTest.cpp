@@ -8,7 +8,7 @@
 #include "Engine/Core/HeadlessDriver.h"
 #include "Engine/Storage/SettingsStore.h"
 #include "Scripts/Progress/PlayerPrefsX.h"
-#include "tests/Scripts/ScriptsTestFolder.h"
+#include "tests/Support/TempFolder.h"
 
 namespace {
 
@@ -163,7 +163,7 @@ TEST_F(DataManagerTest, AddLevelAndAddRewardedLevel) {
 }
 
 TEST(DataManagerQuitTest, QuitSavesTheProgressToDisk) {
-  ScriptsTestFolder folder;
+  test_support::TempFolder folder;
   {
     engine::HeadlessDriver driver(folder.path());
     DataManager* data =

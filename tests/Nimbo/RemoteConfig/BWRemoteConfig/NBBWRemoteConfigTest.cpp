@@ -115,17 +115,22 @@ class BWRemoteConfigTest : public ::testing::Test {
     data_ = resources_.root() / "data";
     std::filesystem::create_directories(fixtures_);
     std::filesystem::create_directories(data_);
-    nimbo_test::ApiServerOptions options;
-    options.fixtures = fixtures_;
-    options.apiKey = kApiKey;
-    options.secret = kSecret;
-    server_ = std::make_unique<nimbo_test::ApiServerHandle>(options);
+    StartServer(kApiKey);
     resources_.Write("Nimbo/NBRemoteConfigSettings", "{}");
     resources_.Write("Nimbo/NBBWRemoteConfigSettings", "{}");
     UseApiUrl(server_->Url());
     nimbo_test::ResetNimbo(resources_.root());
     Nimbo::NBBWRemoteConfigSettings::Unload();
     Nimbo::NBAPIHelpers::SetSecret(kSecret);
+  }
+
+  // The API server answering from fixtures_, expecting requests signed for this key.
+  void StartServer(const std::string& apiKey) {
+    nimbo_test::ApiServerOptions options;
+    options.fixtures = fixtures_;
+    options.apiKey = apiKey;
+    options.secret = kSecret;
+    server_ = std::make_unique<nimbo_test::ApiServerHandle>(options);
   }
 
   // The server address as the build's settings asset gives it.
@@ -226,11 +231,7 @@ TEST_F(BWRemoteConfigTest, LogsTheRequestTheEntriesTheMergedValuesAndTheResult) 
     std::filesystem::remove_all(data_);
     std::filesystem::create_directories(data_);
     // Without a key the client signs with the secret's digest; the server must expect that.
-    nimbo_test::ApiServerOptions options;
-    options.fixtures = fixtures_;
-    options.apiKey = apiKey;
-    options.secret = kSecret;
-    server_ = std::make_unique<nimbo_test::ApiServerHandle>(options);
+    StartServer(apiKey);
     resources_.Write("Nimbo/NBMainSettings", R"({"LogLevel":1,"ApiKey":")" + apiKey +
                                                  R"(","ApiUrl":")" + server_->Url() + R"("})");
     Nimbo::NBMainSettings::Unload();
