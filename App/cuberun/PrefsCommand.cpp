@@ -10,8 +10,7 @@
 namespace cuberun {
 namespace {
 
-// Where the engine keeps the store inside a data folder.
-constexpr std::string_view kStoreFile = "prefs.sqlite";
+constexpr std::string_view kStoreFile = engine::SettingsStore::kFileName;
 
 const char* TypeName(engine::SettingsStore::Entry::Type type) {
   switch (type) {

@@ -38,7 +38,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
   dataFolder_ = folder.Path();
   Random::Shared().Seed(config_.seed);
   input_ = std::make_unique<InputState>();
-  settings_ = std::make_unique<SettingsStore>(dataFolder_ / "prefs.sqlite");
+  settings_ = std::make_unique<SettingsStore>(dataFolder_ / SettingsStore::kFileName);
   application_ = std::make_unique<Application>(dataFolder_);
   http_ = std::make_unique<HttpClient>();
   objects_.reserve(1024);

@@ -17,6 +17,9 @@ namespace engine {
 
 class SettingsStore {
  public:
+  // The store's file inside a persistent data folder (the engine's and the tools').
+  static constexpr const char* kFileName = "prefs.sqlite";
+
   using Value = std::variant<std::int32_t, float, std::string>;
 
   struct Entry {
