@@ -148,11 +148,13 @@ Tween& Tweens::LocalMoveZ(Transform& t, float to, float duration) {
 }
 Tween& Tweens::Rotate(Transform& t, Vector3 euler, float duration) {
   Tween& tw = MakeTransformTween(Tween::Kind::Rotation, t, duration);
+  tw.eulerTo_ = euler;
   tw.qTo_ = Quaternion::Euler(euler);
   return tw;
 }
 Tween& Tweens::LocalRotate(Transform& t, Vector3 euler, float duration) {
   Tween& tw = MakeTransformTween(Tween::Kind::LocalRotation, t, duration);
+  tw.eulerTo_ = euler;
   tw.qTo_ = Quaternion::Euler(euler);
   return tw;
 }

@@ -88,6 +88,7 @@ class Tween {
 
   Vector3 from_, to_;
   Quaternion qFrom_, qTo_;
+  Vector3 eulerTo_;  // rotation tweens: the Euler angles asked for
   float jumpPower_ = 0.f;
   int numJumps_ = 1;
   float fFrom_ = 0.f, fTo_ = 0.f;
@@ -112,7 +113,9 @@ struct Tweens {
   static Tween& LocalMoveX(Transform& t, float to, float duration);
   static Tween& LocalMoveY(Transform& t, float to, float duration);
   static Tween& LocalMoveZ(Transform& t, float to, float duration);
-  // To the world rotation of these Euler angles, along the shortest path.
+  // To the world rotation of these Euler angles. Each angle turns the shorter way from the
+  // one the tween starts at, a half turn in the sign asked for (0 -> 180 and then 180 -> 360
+  // keep turning the same way); angles in between are blended per axis.
   static Tween& Rotate(Transform& t, Vector3 euler, float duration);
   static Tween& LocalRotate(Transform& t, Vector3 euler, float duration);
   static Tween& Scale(Transform& t, Vector3 to, float duration);

@@ -15,6 +15,26 @@ void LogTweenException(const char* where) {
 }
 
 bool IsTransformKind(Tween::Kind k) { return k != Tween::Kind::Float; }
+
+// The turn from `from` (0..360 per axis) to the target angles, the shorter way round on
+// each axis. A half turn keeps the sign it was asked with: a target past 360 is first
+// brought under it, but 360 itself is not, so 180 -> 360 turns on instead of back. The
+// slack keeps an angle read back as 180.00001 from flipping the direction.
+Vector3 EulerTurn(Vector3 from, Vector3 target) {
+  constexpr float kSlack = 1e-3f;
+  Vector3 turn;
+  for (int i = 0; i < 3; ++i) {
+    float end = target[i] > 360.f ? std::fmod(target[i], 360.f) : target[i];
+    float d = end - from[i];
+    if (d > 180.f + kSlack) {
+      d -= 360.f;
+    } else if (d < -180.f - kSlack) {
+      d += 360.f;
+    }
+    turn[i] = d;
+  }
+  return turn;
+}
 }  // namespace
 
 TweenPool::TweenPool() : previous_(current_) {
@@ -75,8 +95,12 @@ void TweenPool::Capture(Tween& t) {
       case Tween::Kind::LocalPosition:
       case Tween::Kind::LocalJump: t.from_ = tr.localPosition(); break;
       case Tween::Kind::Scale: t.from_ = tr.localScale(); break;
-      case Tween::Kind::Rotation: t.qFrom_ = tr.rotation(); break;
-      case Tween::Kind::LocalRotation: t.qFrom_ = tr.localRotation(); break;
+      case Tween::Kind::Rotation:
+      case Tween::Kind::LocalRotation:
+        t.qFrom_ = t.kind_ == Tween::Kind::Rotation ? tr.rotation() : tr.localRotation();
+        t.from_ = t.qFrom_.eulerAngles();
+        t.to_ = t.from_ + EulerTurn(t.from_, t.eulerTo_);
+        break;
       default: break;
     }
   } else if (t.getter_) {
@@ -100,10 +124,17 @@ void TweenPool::Apply(Tween& t, float progress) {
     case Tween::Kind::Position: tr.SetPosition(blend(tr.position())); break;
     case Tween::Kind::LocalPosition: tr.SetLocalPosition(blend(tr.localPosition())); break;
     case Tween::Kind::Scale: tr.SetLocalScale(blend(tr.localScale())); break;
-    case Tween::Kind::Rotation: tr.SetRotation(Quaternion::SlerpUnclamped(t.qFrom_, t.qTo_, e)); break;
-    case Tween::Kind::LocalRotation:
-      tr.SetLocalRotation(Quaternion::SlerpUnclamped(t.qFrom_, t.qTo_, e));
+    case Tween::Kind::Rotation:
+    case Tween::Kind::LocalRotation: {
+      // The exact end rotation at the end, not its 360-degree alias.
+      const Quaternion q = e == 1.f ? t.qTo_ : Quaternion::Euler(Vector3::LerpUnclamped(t.from_, t.to_, e));
+      if (t.kind_ == Tween::Kind::Rotation) {
+        tr.SetRotation(q);
+      } else {
+        tr.SetLocalRotation(q);
+      }
       break;
+    }
     case Tween::Kind::Jump:
     case Tween::Kind::LocalJump: {
       Vector3 p = Vector3::LerpUnclamped(t.from_, t.to_, e);

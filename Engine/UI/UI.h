@@ -13,6 +13,7 @@
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/Image.h"
 #include "Engine/UI/InputField.h"
+#include "Engine/UI/Outline.h"
 #include "Engine/UI/RectTransform.h"
 #include "Engine/UI/Slider.h"
 #include "Engine/UI/Text.h"

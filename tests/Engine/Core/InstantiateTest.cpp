@@ -119,6 +119,41 @@ TEST_F(CoreTest, CopyKeepsActiveSelfAndParentKeepsLocalPose) {
   EXPECT_THAT(*journal, ElementsAre("h.Awake", "h.OnEnable"));
 }
 
+// An object replaced by copies of itself in one frame (guns swapped for several copies of
+// the first): its destruction is only queued, so the copies are whole and keep their own
+// references; a component removed at once beforehand is not copied.
+TEST_F(CoreTest, CopiesOfAnObjectQueuedForDestructionAreWholeAndLive) {
+  auto* external = GameObject::Create("Track");
+  Built b = BuildTemplate(external);
+  auto* live = Instantiate(b.root);
+  live->AddComponent<Recorder>(journal, "extra");
+  driver.Step(1, 0.02f);
+  journal->clear();
+
+  DestroyImmediate(live->GetComponent<Recorder>());
+  Destroy(live);
+  auto* first = Instantiate(live);
+  auto* second = Instantiate(live);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  const Ref<GameObject> original = live;
+  driver.Step(1, 0.02f);
+
+  EXPECT_FALSE(original);
+  for (GameObject* copy : {first, second}) {
+    ASSERT_TRUE(copy->IsAlive());
+    EXPECT_TRUE(copy->activeInHierarchy());
+    EXPECT_EQ(copy->GetComponent<Recorder>(), nullptr);
+    auto* link = copy->GetComponent<Link>();
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->value, 42);
+    EXPECT_EQ(link->inside.get(), &copy->transform().GetChild(0)->gameObject());
+    EXPECT_EQ(link->outside.get(), &external->transform());
+  }
+  // The removed recorder's own farewell, and nothing from a copy of it.
+  EXPECT_THAT(*journal, ElementsAre("extra.OnDisable", "extra.OnDestroy"));
+}
+
 TEST_F(CoreTest, InstantiateOfDestroyedOrNullIsAnError) {
   EXPECT_EQ(Instantiate(static_cast<const GameObject*>(nullptr)), nullptr);
   EXPECT_TRUE(driver.log().Contains("Instantiate"));

@@ -72,6 +72,34 @@ TEST_F(TweenTest, UnscaledTweensRunWhileTimeIsStopped) {
   EXPECT_EQ(tr.position().x, 0.f);
 }
 
+struct TurnCase {
+  float startY, targetY;
+  float halfwayY;  // 0..360
+};
+
+// Half turns go the way they were asked (a full spin in two steps of 180 degrees), other
+// turns take the shorter way, also across 0.
+TEST_F(TweenTest, RotationTweensTurnTheShorterWayAndHalfTurnsKeepTheirSign) {
+  const TurnCase cases[] = {
+      {0, 180, 90}, {180, 360, 270}, {350, 10, 0}, {0, -90, 315}, {90, 180, 135}, {0, -180, 270},
+  };
+  for (const auto& c : cases) {
+    for (bool local : {false, true}) {
+      tr.SetLocalEulerAngles({0, c.startY, 0});
+      Tween& tw = local ? Tweens::LocalRotate(tr, {0, c.targetY, 0}, 1.f)
+                        : Tweens::Rotate(tr, {0, c.targetY, 0}, 1.f);
+      tw.SetEase(Ease::Linear);
+      driver.Step(2, 0.25f);
+      const float y = tr.localEulerAngles().y;
+      EXPECT_NEAR(Mathf::DeltaAngle(y, c.halfwayY), 0.f, 1e-2f)
+          << c.startY << " -> " << c.targetY << (local ? " local" : " world") << ": " << y;
+      driver.Step(2, 0.25f);
+      EXPECT_LT(Quaternion::Angle(tr.localRotation(), Quaternion::Euler(0, c.targetY, 0)), 1e-2f);
+      EXPECT_EQ(Tweens::Count(), 0);
+    }
+  }
+}
+
 TEST_F(TweenTest, KillByTransformOrGameObjectWithOrWithoutCompleting) {
   int completed = 0;
   Tweens::Move(tr, {1, 0, 0}, 1.f).OnComplete([&] { ++completed; });

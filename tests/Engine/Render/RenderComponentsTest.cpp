@@ -8,6 +8,7 @@
 #include "Engine/Render/MeshFilter.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Render/ParticleSystem.h"
+#include "Engine/Render/ParticleSystemRenderer.h"
 #include "Engine/Render/TrailRenderer.h"
 
 namespace engine {
@@ -132,6 +133,28 @@ TEST(ParticleSystemTest, PlaysOnActivationWithChildrenAndFreezesWithTime) {
   Time::SetTimeScale(1.f);
   copy->gameObject().SetActive(false);
   EXPECT_FALSE(copy->isPlaying());
+}
+
+// A burst copied from an effect template and tinted to its cube's colour: the copy's
+// particle material and start colour change, the template's shared material does not.
+TEST(ParticleSystemTest, TintingACopiedEffectLeavesTheTemplate) {
+  HeadlessDriver driver;
+  auto shared = Material::Create("Burst");
+  GameObject* effect = GameObject::CreateTemplate("StackEffect");
+  effect->AddComponent<ParticleSystem>();
+  GameObject* sparks = GameObject::Create("Sparks", &effect->transform());
+  sparks->AddComponent<ParticleSystem>();
+  sparks->AddComponent<ParticleSystemRenderer>()->SetSharedMaterial(shared);
+
+  GameObject* copy = Instantiate(effect, Vector3{0, 1, 0}, Quaternion::identity);
+  auto* renderer = copy->transform().GetChild(0)->gameObject().GetComponent<Renderer>();
+  ASSERT_NE(renderer, nullptr);
+  renderer->material()->SetColor(Material::kColor, Color::red);
+  copy->GetComponent<ParticleSystem>()->startColor = Color::red;
+
+  EXPECT_EQ(renderer->material()->color(), Color::red);
+  EXPECT_EQ(shared->color(), Color::white);
+  EXPECT_EQ(effect->GetComponent<ParticleSystem>()->startColor, Color::white);
 }
 
 TEST(TrailRendererTest, KeepsThePointsOfItsTime) {
