@@ -1,6 +1,11 @@
 #include "App/cuberun/GameSession.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 
 #include "Content/Scenes/GameScenes.h"
 #include "Engine/Core/Log.h"
@@ -8,9 +13,24 @@
 #include "Engine/Core/Screen.h"
 #include "Engine/Device/Application.h"
 #include "Engine/Net/HttpClient.h"
+#include "Engine/Storage/DataFolder.h"
+#include "Engine/Storage/SettingsStore.h"
 #include "Nimbo/Tools/Utils/NBAPIHelpers.h"
 
 namespace cuberun {
+namespace {
+
+// Empty when `folder` exists (or could be created) and takes new files.
+std::string UnusableFolderReason(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return ec.message();
+  if (!std::filesystem::is_directory(folder, ec)) return "not a folder";
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+  return {};
+}
+
+}  // namespace
 
 GameSession::GameSession(const Options& options, bool wallClock)
     : options_(options), wallClock_(wallClock) {}
@@ -46,6 +66,14 @@ bool GameSession::Start() {
     return false;
   }
 
+  // A game that cannot keep its progress must not look like it runs: every save would
+  // fail quietly and the next start would begin again from nothing.
+  const std::filesystem::path folder = engine::DataFolder::Resolve(options_.dataDir);
+  if (std::string why = UnusableFolderReason(folder); !why.empty()) {
+    error_ = "cannot use the data folder " + folder.string() + ": " + why;
+    return false;
+  }
+
   try {
     engine::EngineConfig config;
     config.dataFolder = options_.dataDir;
@@ -54,6 +82,11 @@ bool GameSession::Start() {
     engine_ = std::make_unique<engine::Engine>(config);
   } catch (const std::exception& e) {
     error_ = std::string("cannot start the engine: ") + e.what();
+    return false;
+  }
+  if (!engine_->settings().IsPersistent()) {
+    error_ = "cannot open the settings store in " + engine_->dataFolder().string();
+    engine_.reset();  // nothing ran that a quit would have to save
     return false;
   }
   if (screenWidth_ > 0) engine::Screen::SetSize(screenWidth_, screenHeight_);

@@ -234,7 +234,8 @@ std::string OptionsParser::HelpText() {
       "           X rainbow and bomb cube, BACK (Escape) the back key; F1 (window) frame time\n"
       "\n"
       "exit status: 0 after a normal end, 2 for a bad option or input script, 1 when the\n"
-      "game cannot start.\n";
+      "game cannot start (no display, an unusable data folder or log file) or the run\n"
+      "ended before the screenshot frame.\n";
 }
 
 }  // namespace cuberun

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 #include "App/cuberun/GlRenderer.h"
 #include "App/cuberun/InputScript.h"
@@ -26,6 +27,13 @@ namespace {
 constexpr float kUiFontPixels = 48.f;  // rasterised once; labels scale it
 constexpr const char* kUiFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr float kMaxFrameSeconds = 0.1f;  // a stall (dragging the window) is not game time
+constexpr const char* kNoDisplay =
+    "no display found (neither DISPLAY nor WAYLAND_DISPLAY reaches one); use --headless";
+
+bool EnvSet(const char* name) {
+  const char* value = SDL_getenv(name);
+  return value != nullptr && *value != '\0';
+}
 
 }  // namespace
 
@@ -45,12 +53,23 @@ WindowFrontEnd::~WindowFrontEnd() {
 }
 
 bool WindowFrontEnd::Open() {
+  if (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY") && !EnvSet("SDL_VIDEODRIVER")) {
+    error_ = kNoDisplay;
+    return false;
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error_ = std::string("cannot open a window (") + SDL_GetError() +
              "); without a display use --headless";
     return false;
   }
   sdlReady_ = true;
+  // With a display that is gone SDL falls back to its offscreen driver: the game would run
+  // in a window nobody can see, and never end. Only a driver asked for by name may do that.
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      driver && std::string_view(driver) == "offscreen" && !EnvSet("SDL_VIDEODRIVER")) {
+    error_ = kNoDisplay;
+    return false;
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -204,6 +223,7 @@ int WindowFrontEnd::Run() {
   const std::uint64_t frequency = SDL_GetPerformanceFrequency();
   std::uint64_t last = SDL_GetPerformanceCounter();
   int status = 0;
+  bool screenshotTaken = false;
 
   while (!session_.Finished()) {
     SDL_Event event;
@@ -223,6 +243,7 @@ int WindowFrontEnd::Run() {
                                     static_cast<double>(frequency)));
 
     if (!options.screenshotFile.empty() && session_.frame() == options.ScreenshotFrame()) {
+      screenshotTaken = true;
       if (Screenshot::SaveFramebuffer(options.screenshotFile, drawableWidth_, drawableHeight_)) {
         engine::Log::Info("cuberun: saved frame " + std::to_string(session_.frame()) + " to " +
                           options.screenshotFile);
@@ -243,6 +264,13 @@ int WindowFrontEnd::Run() {
     }
   }
   session_.Quit();
+  // --seconds, a closed window or the game's own quit can end the run first: the picture
+  // asked for does not exist, and a script waiting for it must not read success.
+  if (!options.screenshotFile.empty() && !screenshotTaken) {
+    engine::Log::Error("cuberun: the run ended after frame " + std::to_string(session_.frame()) +
+                       ", before frame " + std::to_string(options.ScreenshotFrame()) + "; no screenshot saved");
+    status = 1;
+  }
   return status;
 }
 

@@ -2,10 +2,13 @@
 // messages, a headless boot into level 1, and a replay that repeats a recorded run.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "Engine/Storage/SettingsStore.h"
 #include "tests/App/AppTestSupport.h"
 
 namespace cuberun {
@@ -38,6 +41,38 @@ TEST(CuberunBinaryTest, BadOptionsAndHelpExitWithTheirStatus) {
   for (const Case& c : cases) {
     const RunResult r = RunCuberun(c.args, scratch.path());
     EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
+  }
+}
+
+TEST(CuberunBinaryTest, FailuresToStartExitWithOneAndSayWhy) {
+  TempFolder scratch;
+  const auto notAFolder = scratch / "plain-file";
+  WriteFile(notAFolder, "x");
+  struct Case {
+    std::string prefix;
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      // Progress that cannot be saved is a failure, not a run that forgets everything.
+      {"", {"--headless", "--frames", "5", "--data-dir", (notAFolder / "data").string()},
+       "cannot use the data folder"},
+      {"", {"--headless", "--frames", "5", "--data-dir", notAFolder.string()}, "cannot use the data folder"},
+      {"", {"--headless", "--frames", "5", "--data-dir", (scratch / "d1").string(), "--log",
+            (scratch / "missing" / "run.log").string()},
+       "cannot open the log file"},
+      {"", {"--headless", "--frames", "5", "--data-dir", (scratch / "d2").string(), "--record",
+            (scratch / "missing" / "in.txt").string()},
+       "cannot create the record file"},
+      // Without a display SDL would open an invisible offscreen window and run on.
+      {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy",
+       {"--frames", "5", "--data-dir", (scratch / "d3").string()},
+       "use --headless"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = RunCuberun(c.args, scratch.path(), c.prefix);
+    EXPECT_EQ(r.status, 1) << c.message;
     EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
   }
 }
@@ -100,6 +135,43 @@ TEST(CuberunBinaryTest, LevelOptionStartsAtThatLevelScene) {
             "LEVELID int 7\n");
 }
 
+TEST(CuberunBinaryTest, StopConditionsCountFixedFrames) {
+  TempFolder scratch;
+  struct Case {
+    std::vector<std::string> args;
+    const char* ended;
+  };
+  const Case cases[] = {
+      {{"--frames", "7"}, "after 7 frames"},
+      {{"--seconds", "0.5"}, "after 30 frames"},  // the default 1/60 s frame
+      {{"--seconds", "1", "--dt", "0.05"}, "after 20 frames"},
+      {{"--frames", "9", "--seconds", "100"}, "after 9 frames"},  // whichever comes first
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless", "--offline", "--data-dir",
+                                     (scratch / ("data" + std::to_string(++n))).string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = RunCuberun(args, scratch.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(r.err, std::string("headless run ended ") + c.ended)) << c.ended << "\n" << r.err;
+  }
+}
+
+TEST(CuberunBinaryTest, APrefsEditReachesTheNextRun) {
+  TempFolder scratch;
+  const auto data = scratch / "data";
+  const auto log = scratch / "run.log";
+  ASSERT_EQ(RunCuberun({"prefs", "set", "LEVELID", "int", "4", "--data-dir", data.string()}, scratch.path()).out,
+            "LEVELID int 4\n");
+  const RunResult r = RunCuberun({"--headless", "--frames", "120", "--data-dir", data.string(), "--log",
+                                  log.string()},
+                                 scratch.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Contains(ReadFile(log), "levelNumber 4"));
+  EXPECT_FALSE(Contains(ReadFile(log), "levelNumber 1"));
+}
+
 // What a run depends on besides its seed, data folder and input: the wall clock (dates the
 // service layer records) and how long the OS took to refuse a connection.
 std::string WithoutWallClock(const std::string& text) {
@@ -132,6 +204,7 @@ TEST(CuberunBinaryTest, ReplayOfARecordedRunRepeatsIt) {
 
   struct Run {
     std::string log, prefs, recording;
+    std::map<std::string, std::string> files;  // the data folder's other files by name
   };
   auto run = [&](const std::string& name, const std::filesystem::path& replay) {
     const auto data = scratch / (name + "-data");
@@ -144,7 +217,14 @@ TEST(CuberunBinaryTest, ReplayOfARecordedRunRepeatsIt) {
                                    scratch.path());
     EXPECT_EQ(r.status, 0) << r.err;
     const RunResult prefs = RunCuberun({"prefs", "list", "--data-dir", data.string()}, scratch.path());
-    return Run{ReadFile(log), prefs.out, ReadFile(record)};
+    Run result{ReadFile(log), prefs.out, ReadFile(record), {}};
+    for (const auto& entry : std::filesystem::directory_iterator(data)) {
+      const std::string name = entry.path().filename().string();
+      // The store is compared through its values: its pages hold dates and free space.
+      if (name.starts_with(engine::SettingsStore::kFileName)) continue;
+      result.files[name] = WithoutWallClock(ReadFile(entry.path()));
+    }
+    return result;
   };
 
   const Run first = run("first", script);
@@ -160,6 +240,10 @@ TEST(CuberunBinaryTest, ReplayOfARecordedRunRepeatsIt) {
   EXPECT_EQ(second.recording, first.recording);
   EXPECT_EQ(WithoutWallClock(second.log), WithoutWallClock(first.log));
   EXPECT_EQ(WithoutWallClock(second.prefs), WithoutWallClock(first.prefs));
+  // Everything else the run left behind (device id, remote configuration cache, the
+  // stand-ins' outboxes) is the same too.
+  EXPECT_FALSE(first.files.empty());
+  EXPECT_EQ(second.files, first.files);
 }
 
 }  // namespace

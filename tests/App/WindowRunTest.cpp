@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "tests/App/AppTestSupport.h"
 
@@ -15,6 +17,8 @@ namespace {
 
 using testing::RunCuberun;
 using testing::TempFolder;
+
+constexpr const char* kXvfb = "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1080x1920x24'";
 
 TEST(WindowRunTest, ScreenshotUnderXvfbShowsMoreThanOneColour) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
@@ -25,7 +29,7 @@ TEST(WindowRunTest, ScreenshotUnderXvfbShowsMoreThanOneColour) {
   const testing::RunResult r = RunCuberun(
       {"--frames", "70", "--dt", "0.016666668", "--screenshot", shot.string(), "--screenshot-frame", "60",
        "--data-dir", data.string()},
-      scratch.path(), "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1080x1920x24'");
+      scratch.path(), kXvfb);
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(std::filesystem::exists(shot)) << r.err;
 
@@ -45,6 +49,58 @@ TEST(WindowRunTest, ScreenshotUnderXvfbShowsMoreThanOneColour) {
   // Closing by the frame limit saved the game like a normal quit.
   EXPECT_EQ(RunCuberun({"prefs", "get", "LEVELID", "--data-dir", data.string()}, scratch.path()).out,
             "LEVELID int 1\n");
+}
+
+TEST(WindowRunTest, ARunThatEndsBeforeTheScreenshotFrameFails) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  TempFolder scratch;
+  const auto shot = scratch / "never.png";
+  const testing::RunResult r = RunCuberun(
+      {"--seconds", "0.2", "--dt", "0.02", "--screenshot", shot.string(), "--screenshot-frame", "500",
+       "--data-dir", (scratch / "data").string()},
+      scratch.path(), kXvfb);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("no screenshot saved"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(shot));
+}
+
+// A tap on the offline boot scene's RETRY button, fed as pointer events, reaches the
+// button through the engine's event system in both front-ends: it checks the network
+// again (a second "No Internet"); a tap beside it does nothing.
+TEST(WindowRunTest, ATapOnRetryReachesTheButtonInBothFrontEnds) {
+  const bool haveXvfb = std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+  struct Case {
+    bool window;
+    float x, y;  // viewport units, origin bottom left
+    int checks;  // "No Internet" lines in the log
+  };
+  // The button: 400 x 140 reference units, 200 below the centre of a 1080 x 1920 canvas.
+  const Case cases[] = {
+      {false, 0.5f, 0.396f, 2},
+      {false, 0.1f, 0.9f, 1},
+      {true, 0.5f, 0.396f, 2},
+      {true, 0.1f, 0.9f, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.window ? "window" : "headless") + " tap at " + std::to_string(c.x) + " " +
+                 std::to_string(c.y));
+    if (c.window && !haveXvfb) continue;
+    TempFolder scratch;
+    const auto script = scratch / "tap.txt";
+    const std::string at = std::to_string(c.x) + " " + std::to_string(c.y);
+    // The panel opens after 0.3 s and grows for 0.5 s: frame 100 is well past both.
+    testing::WriteFile(script, "100 pointer down " + at + "\n102 pointer up " + at + "\n");
+    std::vector<std::string> args = {"--offline", "--frames", "130", "--dt", "0.016666668", "--replay",
+                                     script.string(), "--data-dir", (scratch / "data").string(), "--log",
+                                     (scratch / "run.log").string()};
+    if (!c.window) args.push_back("--headless");
+    const testing::RunResult r = RunCuberun(args, scratch.path(), c.window ? kXvfb : "");
+    ASSERT_EQ(r.status, 0) << r.err;
+    int checks = 0;
+    for (const std::string& line : testing::Lines(testing::ReadFile(scratch / "run.log")))
+      if (line == "No Internet") ++checks;
+    EXPECT_EQ(checks, c.checks);
+  }
 }
 
 }  // namespace
