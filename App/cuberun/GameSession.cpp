@@ -90,6 +90,7 @@ bool GameSession::Start() {
     return false;
   }
   if (screenWidth_ > 0) engine::Screen::SetSize(screenWidth_, screenHeight_);
+  if (options_.clockStart) engine_->application().SetClockStart(*options_.clockStart);
   if (options_.offline) {
     engine_->application().SetInternetReachability(engine::NetworkReachability::NotReachable);
     engine_->http().SetOffline(true);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <map>
@@ -119,6 +120,13 @@ const std::map<std::string, Spec, std::less<>>& Specs() {
        }}},
       {"--record", FileFlag(&Options::recordFile, "--record")},
       {"--replay", FileFlag(&Options::replayFile, "--replay")},
+      {"--clock", {true, [](Options& o, std::string_view v) {
+         auto start = OptionsParser::ParseClockStart(v);
+         if (!start)
+           return NeedsNumber("--clock", "a local date and time YYYY-MM-DDTHH:MM:SS or seconds since 1970");
+         o.clockStart = *start;
+         return std::string();
+       }}},
       {"--api-url", {true, [](Options& o, std::string_view v) {
          if (!(v.starts_with("http://") || v.starts_with("https://")) ||
              v.find_first_of(" \t\r\n") != std::string_view::npos)
@@ -186,6 +194,39 @@ OptionsResult OptionsParser::Parse(std::span<const std::string_view> args) {
   return {options, {}};
 }
 
+std::optional<std::time_t> OptionsParser::ParseClockStart(std::string_view text) {
+  if (text.find_first_not_of("0123456789") == std::string_view::npos) {
+    // Up to the end of year 9999, the last date the saved four-digit years can hold.
+    constexpr std::int64_t kLastSecond = 253402300799;
+    auto seconds = ParseNumber<std::int64_t>(text);
+    if (!seconds || *seconds > kLastSecond) return std::nullopt;
+    return static_cast<std::time_t>(*seconds);
+  }
+  // Exactly the 19 characters of the form; sscanf alone would take "2026-1-5T3:4:5".
+  static constexpr std::string_view kForm = "dddd-dd-ddTdd:dd:dd";
+  if (text.size() != kForm.size()) return std::nullopt;
+  for (std::size_t i = 0; i < kForm.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kForm[i] == 'd' ? !digit : text[i] != kForm[i]) return std::nullopt;
+  }
+  const std::string copy(text);
+  std::tm local{};
+  if (std::sscanf(copy.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &local.tm_year, &local.tm_mon, &local.tm_mday,
+                  &local.tm_hour, &local.tm_min, &local.tm_sec) != 6)
+    return std::nullopt;
+  const std::tm wanted = local;
+  local.tm_year -= 1900;
+  local.tm_mon -= 1;
+  local.tm_isdst = -1;
+  const std::time_t t = std::mktime(&local);
+  if (t == static_cast<std::time_t>(-1) || t < 0) return std::nullopt;
+  // mktime rolls a 31st of February into March; such a date is a typing error.
+  if (local.tm_year + 1900 != wanted.tm_year || local.tm_mon + 1 != wanted.tm_mon ||
+      local.tm_mday != wanted.tm_mday || wanted.tm_hour > 23 || wanted.tm_min > 59 || wanted.tm_sec > 59)
+    return std::nullopt;
+  return t;
+}
+
 OptionsResult OptionsParser::Parse(int argc, const char* const* argv) {
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
@@ -224,6 +265,9 @@ std::string OptionsParser::HelpText() {
       "  --record FILE           write every input event with its frame number to FILE\n"
       "  --replay FILE           feed the input events of FILE, frame by frame\n"
       "  --api-url URL           address of the publisher's API server\n"
+      "  --clock START           calendar time at the start, YYYY-MM-DDTHH:MM:SS (local time) or\n"
+      "                          seconds since 1970; it then advances with the game's real time\n"
+      "                          (the sum of fixed frame times headless), so dates repeat too\n"
       "\n"
       "input script lines (--record / --replay); blank lines and lines starting with # are ignored:\n"
       "  FRAME key NAME down|up\n"

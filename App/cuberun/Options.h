@@ -1,6 +1,7 @@
 #pragma once
 // The command line of the game executable (everything but the prefs subcommand).
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -27,6 +28,7 @@ struct Options {
   std::string recordFile;
   std::string replayFile;
   std::string apiUrl;  // publisher API server override, no trailing slash
+  std::optional<std::time_t> clockStart;  // calendar time at the start; default the system clock
 
   static constexpr float kHeadlessDt = 1.f / 60.f;
 
@@ -48,6 +50,8 @@ class OptionsParser {
   static OptionsResult Parse(std::span<const std::string_view> args);
   static OptionsResult Parse(int argc, const char* const* argv);
   static std::string HelpText();
+  // "YYYY-MM-DDTHH:MM:SS" in local time or whole seconds since the epoch (>= 0).
+  static std::optional<std::time_t> ParseClockStart(std::string_view text);
 };
 
 }  // namespace cuberun

@@ -78,6 +78,7 @@ void Engine::Step(float frameDeltaSeconds) {
   t.unscaledDeltaTime = dt;
   t.unscaledTime += dt;
   t.realtime = config_.wallClock ? WallSeconds() - wallStart_ : t.realtime + dt;
+  application_->SetClockElapsed(t.realtime);
   t.deltaTime = std::min(dt, t.maximumDeltaTime) * t.timeScale;
   t.time += t.deltaTime;
 

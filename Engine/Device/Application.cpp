@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -51,6 +52,12 @@ std::vector<std::string> Application::TakeOpenedUrls() {
   std::vector<std::string> urls;
   urls.swap(openedUrls_);
   return urls;
+}
+
+std::time_t Application::Now() const {
+  if (!clockStart_) return std::time(nullptr);
+  // A hair of slack so that 60 frames of 1/60 s count as a whole second.
+  return *clockStart_ + static_cast<std::time_t>(std::floor(std::max(0.0, clockElapsed_) + 1e-6));
 }
 
 int Application::ReadSystemMemoryMb(const std::filesystem::path& meminfo) {

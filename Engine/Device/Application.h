@@ -2,7 +2,9 @@
 // Application and device facts as the game sees them, settable so that the front-ends and
 // tests can play any device. The engine owns one instance.
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +46,16 @@ class Application {
   void Quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
+  // Calendar time for everything that records or compares dates: the system clock until a
+  // clock start is set, then `start` plus the whole seconds of the engine's real time. In
+  // headless runs that is the sum of fixed frame times, so a repeated run writes the same
+  // dates.
+  std::time_t Now() const;
+  void SetClockStart(std::time_t start) { clockStart_ = start; }
+  // The engine's realtimeSinceStartup, handed over by the engine at each frame (the
+  // frame clock lives above this class).
+  void SetClockElapsed(double seconds) { clockElapsed_ = seconds; }
+
   int systemMemorySize() const { return systemMemoryMb_; }  // MB
   void SetSystemMemorySize(int mb) { systemMemoryMb_ = mb; }
   const std::string& deviceModel() const { return deviceModel_; }
@@ -71,6 +83,8 @@ class Application {
   NetworkReachability reachability_ = NetworkReachability::ReachableViaLocalAreaNetwork;
   std::vector<std::string> openedUrls_;
   bool quitRequested_ = false;
+  std::optional<std::time_t> clockStart_;
+  double clockElapsed_ = 0;
   int systemMemoryMb_ = 0;
   std::string deviceModel_;
   std::string operatingSystem_;

@@ -97,7 +97,7 @@ std::time_t NBCore::ReadSavedDate(const char* key, std::time_t fallback) {
 
 void NBCore::InitializeModule() {
   auto& store = engine::Engine::Current().settings();
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now = engine::Engine::Current().application().Now();
   const std::string nowText = FormatInvariantDate(now);
   std::time_t first = now;
   std::time_t last = now;

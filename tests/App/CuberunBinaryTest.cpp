@@ -37,6 +37,7 @@ TEST(CuberunBinaryTest, BadOptionsAndHelpExitWithTheirStatus) {
       {{"--headless", "--frames", "many"}, "--frames"},
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"--headless", "--screenshot", "x.png"}, "--screenshot"},
+      {{"--headless", "--clock", "2026-02-30T10:00:00"}, "--clock needs a local date and time"},
   };
   for (const Case& c : cases) {
     const RunResult r = RunCuberun(c.args, scratch.path());
@@ -172,14 +173,12 @@ TEST(CuberunBinaryTest, APrefsEditReachesTheNextRun) {
   EXPECT_FALSE(Contains(ReadFile(log), "levelNumber 1"));
 }
 
-// What a run depends on besides its seed, data folder and input: the wall clock (dates the
-// service layer records) and how long the OS took to refuse a connection.
-std::string WithoutWallClock(const std::string& text) {
-  static const std::regex date(R"(\d{1,2}/\d{1,2}/\d{4} \d{2}:\d{2}:\d{2})");
+// What a run depends on besides its seed, clock start, data folder and input: how long the
+// OS took to refuse a connection, and (in the log) the data folder's own path.
+std::string WithoutMachineDetails(const std::string& text) {
   static const std::regex connect(R"(after \d+ ms)");
   static const std::regex folder(R"(data folder \S+)");
-  return std::regex_replace(std::regex_replace(std::regex_replace(text, date, "<date>"), connect, "after <n> ms"),
-                            folder, "data folder <dir>");
+  return std::regex_replace(std::regex_replace(text, connect, "after <n> ms"), folder, "data folder <dir>");
 }
 
 TEST(CuberunBinaryTest, ReplayOfARecordedRunRepeatsIt) {
@@ -199,8 +198,13 @@ TEST(CuberunBinaryTest, ReplayOfARecordedRunRepeatsIt) {
             "200 key R down\n"
             "201 key R up\n");
   // Both runs start from the same data folder content (the device identifier lives there).
+  // Dates come from the same clock start: the runs save and log the same ones.
+  const std::string clock = "2026-03-01T09:00:00";
   const auto seedData = scratch / "seed-data";
-  ASSERT_EQ(RunCuberun({"--headless", "--frames", "0", "--data-dir", seedData.string()}, scratch.path()).status, 0);
+  ASSERT_EQ(RunCuberun({"--headless", "--frames", "0", "--clock", clock, "--data-dir", seedData.string()},
+                       scratch.path())
+                .status,
+            0);
 
   struct Run {
     std::string log, prefs, recording;
@@ -211,18 +215,18 @@ TEST(CuberunBinaryTest, ReplayOfARecordedRunRepeatsIt) {
     std::filesystem::copy(seedData, data, std::filesystem::copy_options::recursive);
     const auto log = scratch / (name + ".log");
     const auto record = scratch / (name + "-input.txt");
-    const RunResult r = RunCuberun({"--headless", "--frames", "360", "--seed", "77", "--data-dir", data.string(),
-                                    "--log", log.string(), "--replay", replay.string(), "--record",
-                                    record.string()},
+    const RunResult r = RunCuberun({"--headless", "--frames", "360", "--seed", "77", "--clock", clock,
+                                    "--data-dir", data.string(), "--log", log.string(), "--replay",
+                                    replay.string(), "--record", record.string()},
                                    scratch.path());
     EXPECT_EQ(r.status, 0) << r.err;
     const RunResult prefs = RunCuberun({"prefs", "list", "--data-dir", data.string()}, scratch.path());
     Run result{ReadFile(log), prefs.out, ReadFile(record), {}};
     for (const auto& entry : std::filesystem::directory_iterator(data)) {
       const std::string name = entry.path().filename().string();
-      // The store is compared through its values: its pages hold dates and free space.
+      // The store is compared through its values: its pages and journal differ with equal content.
       if (name.starts_with(engine::SettingsStore::kFileName)) continue;
-      result.files[name] = WithoutWallClock(ReadFile(entry.path()));
+      result.files[name] = WithoutMachineDetails(ReadFile(entry.path()));
     }
     return result;
   };
@@ -230,6 +234,8 @@ TEST(CuberunBinaryTest, ReplayOfARecordedRunRepeatsIt) {
   const Run first = run("first", script);
   ASSERT_TRUE(Contains(first.log, "NEXTLEVEL"));  // the script did move the game on
   ASSERT_TRUE(Contains(first.prefs, "LEVELID int 2"));
+  // The dates are compared as they are: the clock start's, not the machine's.
+  EXPECT_TRUE(Contains(first.prefs, "dateFirstCo string 03/01/2026 09:00:00")) << first.prefs;
   // The recording holds every event of the script, and only those.
   std::vector<std::string> recorded;
   for (const auto& line : Lines(first.recording))
@@ -238,8 +244,8 @@ TEST(CuberunBinaryTest, ReplayOfARecordedRunRepeatsIt) {
 
   const Run second = run("second", scratch / "first-input.txt");
   EXPECT_EQ(second.recording, first.recording);
-  EXPECT_EQ(WithoutWallClock(second.log), WithoutWallClock(first.log));
-  EXPECT_EQ(WithoutWallClock(second.prefs), WithoutWallClock(first.prefs));
+  EXPECT_EQ(WithoutMachineDetails(second.log), WithoutMachineDetails(first.log));
+  EXPECT_EQ(WithoutMachineDetails(second.prefs), WithoutMachineDetails(first.prefs));
   // Everything else the run left behind (device id, remote configuration cache, the
   // stand-ins' outboxes) is the same too.
   EXPECT_FALSE(first.files.empty());

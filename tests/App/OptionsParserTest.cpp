@@ -1,6 +1,7 @@
 // The command line: what each option sets, and the options and combinations refused.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,16 @@
 
 namespace cuberun {
 namespace {
+
+// The local calendar fields of a clock start, as "YYYY-MM-DD HH:MM:SS".
+std::string LocalText(std::optional<std::time_t> when) {
+  if (!when) return "none";
+  std::tm local{};
+  localtime_r(&*when, &local);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
+  return buf;
+}
 
 OptionsResult ParseLine(std::vector<std::string_view> args) { return OptionsParser::Parse(args); }
 
@@ -50,6 +61,12 @@ TEST(OptionsParserTest, GoodOptionsSetTheirFields) {
        [](const Options& o) { return o.recordFile == "in.txt" && o.replayFile == "old.txt"; }},
       {{"--api-url", "http://127.0.0.1:8787/"}, [](const Options& o) { return o.apiUrl == "http://127.0.0.1:8787"; }},
       {{"--api-url=https://api.example.com"}, [](const Options& o) { return o.apiUrl == "https://api.example.com"; }},
+      {{"--clock", "1800000000"}, [](const Options& o) { return o.clockStart == 1800000000; }},
+      {{"--clock=0"}, [](const Options& o) { return o.clockStart == 0; }},
+      {{"--clock", "2026-03-01T09:00:00"},
+       [](const Options& o) { return LocalText(o.clockStart) == "2026-03-01 09:00:00"; }},
+      {{"--clock", "2024-02-29T23:59:59"},
+       [](const Options& o) { return LocalText(o.clockStart) == "2024-02-29 23:59:59"; }},
       // --help wins over a combination that would be refused.
       {{"--help", "--headless", "--screenshot", "a.png"}, [](const Options& o) { return o.help; }},
       {{"-h"}, [](const Options& o) { return o.help; }},
@@ -94,6 +111,22 @@ TEST(OptionsParserTest, BadOptionsAreRefusedWithAReason) {
       {{"--record", "same.txt", "--replay", "same.txt"}, "different files"},
       {{"--api-url", "127.0.0.1:8787"}, "--api-url"},
       {{"--headless=yes"}, "takes no value"},
+      {{"--clock"}, "--clock needs a value"},
+      {{"--clock="}, "--clock"},
+      {{"--clock", "tomorrow"}, "--clock"},
+      {{"--clock", "-5"}, "--clock"},
+      {{"--clock", "253402300800"}, "--clock"},  // after the year 9999
+      {{"--clock", "99999999999999999999"}, "--clock"},
+      {{"--clock", "2026-03-01 09:00:00"}, "--clock"},
+      {{"--clock", "2026-3-1T9:00:00"}, "--clock"},
+      {{"--clock", "2026-03-01T09:00:00Z"}, "--clock"},
+      {{"--clock", "2026-02-30T09:00:00"}, "--clock"},
+      {{"--clock", "2025-02-29T09:00:00"}, "--clock"},
+      {{"--clock", "2026-13-01T09:00:00"}, "--clock"},
+      {{"--clock", "2026-03-01T24:00:00"}, "--clock"},
+      {{"--clock", "2026-03-01T09:60:00"}, "--clock"},
+      {{"--clock", "2026-03-01T09:00:60"}, "--clock"},
+      {{"--clock", "1969-12-30T00:00:00"}, "--clock"},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -108,7 +141,7 @@ TEST(OptionsParserTest, HelpListsEveryOptionAndTheKeyNames) {
   const std::string help = OptionsParser::HelpText();
   for (const char* word : {"--headless", "--frames", "--seconds", "--dt", "--seed", "--data-dir", "--log",
                            "--offline", "--screenshot", "--screenshot-frame", "--level", "--record", "--replay",
-                           "--api-url", "prefs", " BACK", " R ", " N ", " U ", " I ", " X "})
+                           "--api-url", "--clock", "prefs", " BACK", " R ", " N ", " U ", " I ", " X "})
     EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 

@@ -327,7 +327,7 @@ class NBBWRemoteConfigAbstract : public NBModuleAbstract<TModule, TCallbacks, TS
     _cacheAbtest = _responseAbtest;
     SendCohortToAnalytics();
     JSONNode test = *_cacheAbtest;
-    test.Add(KEY_START_TS, JSONNode(InvariantDateText(std::time(nullptr))));
+    test.Add(KEY_START_TS, JSONNode(InvariantDateText(engine::Engine::Current().application().Now())));
     _cache.Add(name, test);
   }
 
@@ -402,7 +402,7 @@ class NBBWRemoteConfigAbstract : public NBModuleAbstract<TModule, TCallbacks, TS
     }
     const std::int64_t days = MaturationDays(node);
     const std::int64_t end = static_cast<std::int64_t>(start) + days * 86400;
-    return static_cast<std::int64_t>(std::time(nullptr)) < end;
+    return static_cast<std::int64_t>(engine::Engine::Current().application().Now()) < end;
   }
 
   bool IsValidAbTest(const JSONNode& node) {

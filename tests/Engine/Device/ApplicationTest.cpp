@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
 
 #include "Engine/Core/HeadlessDriver.h"
+#include "Engine/Core/Time.h"
 #include "Engine/Net/HttpClient.h"
 #include "Engine/Storage/FileUtil.h"
 #include "tests/Support/TempFolder.h"
@@ -83,6 +85,41 @@ TEST(ApplicationTest, ReadsHostFactsFromTheirFiles) {
 
 namespace engine {
 namespace {
+
+// Dates the game records come from this clock: the machine's until a start is set, then
+// that start moved on by the engine's frame times, whole seconds only.
+TEST(ApplicationTest, NowFollowsTheSystemClockUntilAClockStartIsSet) {
+  HeadlessDriver driver;
+  Application& app = driver.engine().application();
+  const std::time_t before = std::time(nullptr);
+  const std::time_t now = app.Now();
+  EXPECT_LE(before, now);
+  EXPECT_LE(now, std::time(nullptr));
+
+  constexpr std::time_t kStart = 1'800'000'000;
+  app.SetClockStart(kStart);
+  EXPECT_EQ(app.Now(), kStart);
+  struct Case {
+    int frames;
+    float dt;
+    std::time_t expected;  // seconds after kStart once the frames ran (cumulative)
+  };
+  const Case cases[] = {
+      {59, 1.f / 60.f, 0},  // just under a second
+      {1, 1.f / 60.f, 1},   // 60 frames of 1/60 s make one
+      {3, 0.25f, 1},        // 1.75 s
+      {1, 0.25f, 2},
+      {1, 0.9f, 2},         // 2.9 s: no rounding up
+      {10, 0.01f, 3},
+  };
+  for (const Case& c : cases) {
+    driver.Step(c.frames, c.dt);
+    EXPECT_EQ(app.Now() - kStart, c.expected) << "after " << Time::realtimeAsDouble() << " s";
+  }
+  // A later start replaces the first one; the seconds already run still count.
+  app.SetClockStart(kStart + 1000);
+  EXPECT_EQ(app.Now(), kStart + 1003);
+}
 
 // The reachability switch is the game's offline switch: requests fail as they would on a
 // device without network, and work again once it is back.

@@ -9,6 +9,7 @@
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/HeadlessDriver.h"
 #include "Engine/Core/SceneManager.h"
+#include "Engine/Device/Application.h"
 #include "Engine/Storage/SettingsStore.h"
 #include "Engine/UI/EventSystem.h"
 #include "Nimbo/Core/NBCore.h"
@@ -66,9 +67,26 @@ TEST_F(NBCoreTest, EachStartOnTheSameDataFolderIsTheNextSession) {
   }
 }
 
+// A fixed engine clock (as a replayed run has): the dates saved and logged are its own.
+TEST_F(NBCoreTest, FirstConnectionDateIsTheEngineClocks) {
+  std::time_t start = 0;
+  ASSERT_TRUE(Nimbo::NBCore::ParseInvariantDate("03/01/2026 09:00:00", start));
+  engine::HeadlessDriver driver(folder_.path());
+  driver.engine().application().SetClockStart(start);
+  Nimbo::NimboRoot::Create();
+  driver.Step(2);
+  ASSERT_TRUE(NimboSDK::IsFirstConnection());
+  auto& store = driver.engine().settings();
+  EXPECT_EQ(store.GetString("dateFirstCo"), "03/01/2026 09:00:00");
+  EXPECT_EQ(store.GetString("dateLastCo"), "03/01/2026 09:00:00");
+  EXPECT_TRUE(driver.log().Contains("[NB SDK] Save Date First Connection : 03/01/2026 09:00:00"));
+}
+
 TEST_F(NBCoreTest, DaysCountWholeDaysSinceTheSavedDates) {
   engine::HeadlessDriver driver(folder_.path());
-  const std::time_t now = std::time(nullptr);
+  std::time_t now = 0;
+  ASSERT_TRUE(Nimbo::NBCore::ParseInvariantDate("06/15/2026 12:00:00", now));
+  driver.engine().application().SetClockStart(now);
   auto& store = driver.engine().settings();
   store.SetString("dateFirstCo", Nimbo::NBCore::FormatInvariantDate(now - 3 * 86400 - 600));
   store.SetString("dateLastCo", Nimbo::NBCore::FormatInvariantDate(now - 86400 + 600));
@@ -77,9 +95,8 @@ TEST_F(NBCoreTest, DaysCountWholeDaysSinceTheSavedDates) {
   EXPECT_FALSE(NimboSDK::IsFirstConnection());
   EXPECT_EQ(NimboSDK::DaysSinceFirstCo(), 3);
   EXPECT_EQ(NimboSDK::DaysSinceLastCo(), 0);
-  std::time_t last = 0;
-  ASSERT_TRUE(Nimbo::NBCore::ParseInvariantDate(store.GetString("dateLastCo"), last));
-  EXPECT_LE(std::abs(std::difftime(last, now)), 5.0);
+  EXPECT_EQ(store.GetString("dateFirstCo"), Nimbo::NBCore::FormatInvariantDate(now - 3 * 86400 - 600));
+  EXPECT_EQ(store.GetString("dateLastCo"), "06/15/2026 12:00:00");
 }
 
 TEST_F(NBCoreTest, UnreadableSavedDateDoesNotFailTheCore) {
