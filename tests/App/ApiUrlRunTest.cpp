@@ -80,7 +80,8 @@ TEST(ApiUrlRunTest, HeadlessStartsFetchFromTheGivenServerAndKeepTheCohort) {
     const auto log = scratch / ("run" + std::to_string(session) + ".log");
     // Three seconds of game time pass in a few milliseconds of real time.
     const RunResult r = RunCuberun({"--headless", "--seconds", "3", "--data-dir", data.string(),
-                                    "--api-url", server.url(), "--log", log.string()},
+                                    "--api-url", server.url(), "--clock", "2026-03-01T09:00:00",
+                                    "--log", log.string()},
                                    scratch.path());
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string text = ReadFile(log);
@@ -90,7 +91,10 @@ TEST(ApiUrlRunTest, HeadlessStartsFetchFromTheGivenServerAndKeepTheCohort) {
     EXPECT_EQ(Contains(text, "Attribution changed with new A/B Test : appopen_first_session"),
               session == 1);
   }
-  EXPECT_TRUE(Contains(ReadFile(data / "remoteConfig.json"), "\"appopen_first_session\""));
+  // Joined in the first session at the fixed clock's time (a 3 s run stays within 09:00:0x).
+  const std::string cache = ReadFile(data / "remoteConfig.json");
+  EXPECT_TRUE(Contains(cache, "\"appopen_first_session\""));
+  EXPECT_TRUE(Contains(cache, "\"startTs\":\"03/01/2026 09:00:0")) << cache;
 }
 
 }  // namespace
