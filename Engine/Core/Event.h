@@ -13,9 +13,17 @@ namespace engine {
 using EventId = std::uint64_t;
 
 template <class... Args>
+class Connection;
+
+// The owner of an Event raises and clears it. Listeners subscribe through Subscribe and
+// keep the returned Connection as a member, so the subscription ends with them. Add and
+// Remove with raw ids are for owners that manage listener lists themselves (UIEvent).
+template <class... Args>
 class Event {
  public:
   using Handler = std::function<void(Args...)>;
+
+  [[nodiscard]] Connection<Args...> Subscribe(Handler handler) { return Connection<Args...>(*this, std::move(handler)); }
 
   EventId Add(Handler handler) {
     EventId id = nextId_++;
@@ -110,6 +118,25 @@ class Connection {
  private:
   Event<Args...>* event_ = nullptr;
   EventId id_ = 0;
+};
+
+// An event that only its owner class may raise or clear; everyone else may subscribe.
+// Static events of the game's managers are declared this way:
+//   inline static engine::OwnedEvent<GameManager> onUpdateMoney;
+template <class Owner, class... Args>
+class OwnedEvent {
+ public:
+  using Handler = typename Event<Args...>::Handler;
+
+  [[nodiscard]] Connection<Args...> Subscribe(Handler handler) { return event_.Subscribe(std::move(handler)); }
+  int Count() const { return event_.Count(); }
+
+ private:
+  friend Owner;
+  void Invoke(Args... args) { event_.Invoke(args...); }
+  void Clear() { event_.Clear(); }
+
+  Event<Args...> event_;
 };
 
 }  // namespace engine

@@ -66,5 +66,26 @@ TEST(EventTest, ConnectionEndsTheSubscriptionWithItsOwner) {
   EXPECT_EQ(e.Count(), 0);
 }
 
+struct Raiser {
+  inline static OwnedEvent<Raiser, int> onValue;
+  static void Raise(int v) { onValue.Invoke(v); }
+  static void Reset() { onValue.Clear(); }
+};
+
+TEST(EventTest, OwnedEventIsRaisedByItsOwnerAndHeardThroughConnections) {
+  int got = 0;
+  {
+    Connection<int> c = Raiser::onValue.Subscribe([&](int v) { got += v; });
+    Raiser::Raise(2);
+    EXPECT_EQ(Raiser::onValue.Count(), 1);
+  }
+  Raiser::Raise(5);  // the connection went with its scope
+  EXPECT_EQ(got, 2);
+  Connection<int> kept = Raiser::onValue.Subscribe([&](int v) { got += v; });
+  Raiser::Reset();  // the owner clears: the connection ends quietly
+  Raiser::Raise(7);
+  EXPECT_EQ(got, 2);
+}
+
 }  // namespace
 }  // namespace engine
