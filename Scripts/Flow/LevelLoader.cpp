@@ -1,5 +1,8 @@
 #include "Scripts/Flow/LevelLoader.h"
 
+#include <algorithm>
+#include <string>
+
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Log.h"
@@ -9,12 +12,25 @@
 #include "Engine/Device/Application.h"
 #include "Engine/Storage/SettingsStore.h"
 #include "Engine/UI/Button.h"
+#include "Scripts/Flow/LevelManager.h"
+
+int LevelLoader::SceneForSavedLevel(int savedLevelId) {
+  if (savedLevelId == 0) return 1;  // never saved: the first start
+  // LEVELID is a build index, not the level number the player sees: endless mode shows 56,
+  // 57, ... while it plays scenes from 1..55 again. A value outside them names no scene, and
+  // loading it would leave the game on the boot scene for good.
+  const int scene = std::clamp(savedLevelId, 1, LevelManager::kLastLevelScene);
+  if (scene != savedLevelId) {
+    engine::Log::Error("LevelLoader: the saved LEVELID " + std::to_string(savedLevelId) +
+                       " is no level scene (1.." + std::to_string(LevelManager::kLastLevelScene) +
+                       "); loading scene " + std::to_string(scene));
+  }
+  return scene;
+}
 
 void LevelLoader::Start() {
   CheckInternetConnection();
-  int levelIndex = engine::Engine::Current().settings().GetInt("LEVELID", 0);
-  if (levelIndex == 0) levelIndex = 1;
-  LoadScene(levelIndex);
+  LoadScene(SceneForSavedLevel(engine::Engine::Current().settings().GetInt("LEVELID", 0)));
 }
 
 void LevelLoader::LoadScene(int levelIndex) { StartCoroutine(IELoadScene(levelIndex)); }

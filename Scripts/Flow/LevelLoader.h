@@ -17,6 +17,9 @@ class LevelLoader : public engine::Behaviour {
   // Pops the panel in from a fifth of its size with an overshoot.
   void OpenUIObj(engine::GameObject* obj);
   void CheckInternetConnection();
+  // The level scene to load for the saved "LEVELID": 1 when never saved, else the nearest
+  // level scene (with an error line when the saved value names none).
+  static int SceneForSavedLevel(int savedLevelId);
 
   void Start() override;
 

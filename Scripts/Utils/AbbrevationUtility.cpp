@@ -23,10 +23,12 @@ std::string Fixed(double value, int decimals) {
   return text;
 }
 
-// Halves round away from zero (1.25 -> "1.3"), as money labels are read. The float times
-// ten is exact in double, so only true ties are rounded up.
-std::string FormatOneDecimal(float value) {
-  return Fixed(std::round(static_cast<double>(value) * 10.0) / 10.0, 1);
+// Tenths of `value / divisor`, halves away from zero (1050 / 1000 -> "1.1", 1.25 -> "1.3"), as
+// money labels are read. A float times ten is exact in double and the thresholds are powers
+// of ten, so the only rounding before std::round is the one division: a true tie stays a tie.
+// (Dividing in float first would turn 1050 / 1000 into 1.04999995 and round it down.)
+std::string FormatOneDecimal(float value, double divisor = 1.0) {
+  return Fixed(std::round(static_cast<double>(value) * 10.0 / divisor) / 10.0, 1);
 }
 
 }  // namespace
@@ -40,7 +42,7 @@ const std::array<AbbrevationUtility::Abbrevation, 3> AbbrevationUtility::abbreva
 std::string AbbrevationUtility::AbbreviateNumber(float number) {
   for (auto it = abbrevations.rbegin(); it != abbrevations.rend(); ++it) {
     if (std::fabs(number) >= it->threshold) {
-      return FormatOneDecimal(number / it->threshold) + std::string(it->suffix);
+      return FormatOneDecimal(number, it->threshold) + std::string(it->suffix);
     }
   }
   if (number - std::trunc(number) == 0.f) return Fixed(number, 0);

@@ -24,6 +24,15 @@ TEST(AbbrevationUtilityTest, LabelsFollowTheThresholds) {
       {1500.f, "1.5K"},
       {1234.9f, "1.2K"},
       {1250.f, "1.3K"},  // a tie rounds away from zero
+      // Ties whose quotient a float cannot hold (1.05f is 1.04999995): still away from zero.
+      {1050.f, "1.1K"},
+      {1150.f, "1.2K"},
+      {-1050.f, "-1.1K"},
+      {1049.f, "1.0K"},
+      {2250000.f, "2.3M"},
+      {1050000000.f, "1.1B"},
+      {12.25f, "12.3"},
+      {-0.25f, "-0.3"},
       {-1500.f, "-1.5K"},
       {999999.f, "1000.0K"},
       {2500000.f, "2.5M"},
