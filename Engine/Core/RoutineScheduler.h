@@ -8,6 +8,7 @@
 
 #include "Engine/Core/Object.h"
 #include "Engine/Core/Routine.h"
+#include "Engine/Core/SlotMap.h"
 
 namespace engine {
 
@@ -46,10 +47,8 @@ class RoutineScheduler {
     Routine root;
     std::coroutine_handle<> resumeAt;
     ObjectId owner;
-    std::uint32_t generation = 1;
     std::uint32_t serial = 0;  // bumped on every wait, so old list entries are ignored
     WaitKind kind = WaitKind::None;
-    bool alive = false;
     bool running = false;
     bool stopRequested = false;
     bool failed = false;
@@ -77,8 +76,7 @@ class RoutineScheduler {
 
   static inline RoutineScheduler* current_ = nullptr;
   RoutineScheduler* previous_ = nullptr;
-  std::vector<Record> records_;
-  std::vector<std::uint32_t> free_;
+  SlotMap<Record> records_;
   WaitList scaled_, realtime_, nextFrame_, condition_, endOfFrame_;
   int running_ = 0;
 };

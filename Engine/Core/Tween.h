@@ -12,6 +12,9 @@
 
 namespace engine {
 
+template <class T>
+class SlotMap;
+
 enum class Ease : std::uint8_t {
   Linear,
   InQuad,
@@ -70,6 +73,8 @@ class Tween {
  private:
   friend class TweenPool;
   friend struct Tweens;
+  template <class>
+  friend class SlotMap;  // its slots hold tweens
   Tween() = default;
 
   std::uint32_t index_ = 0;

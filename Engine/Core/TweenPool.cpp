@@ -37,31 +37,18 @@ Vector3 EulerTurn(Vector3 from, Vector3 target) {
 }
 }  // namespace
 
-TweenPool::TweenPool() : previous_(current_) {
-  free_.reserve(256);
-  releasedWhileStepping_.reserve(256);
-  current_ = this;
-}
+TweenPool::TweenPool() : previous_(current_), tweens_(256) { current_ = this; }
 
 TweenPool::~TweenPool() {
   if (current_ == this) current_ = previous_;
 }
 
 Tween& TweenPool::Create(Tween::Kind kind, Object& target, const Object* owner, float duration) {
-  std::uint32_t index;
-  if (!free_.empty()) {
-    index = free_.back();
-    free_.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(tweens_.size());
-    tweens_.push_back(Tween());
-  }
-  Tween& t = tweens_[index];
-  std::uint32_t generation = t.generation_ + 1;
-  if (generation == 0) generation = 1;
+  const SlotKey key = tweens_.Acquire();
+  Tween& t = tweens_[key.index];
   t = Tween();
-  t.index_ = index;
-  t.generation_ = generation;
+  t.index_ = key.index;
+  t.generation_ = key.generation;
   t.active_ = true;
   t.kind_ = kind;
   t.target_ = target.id();
@@ -69,18 +56,16 @@ Tween& TweenPool::Create(Tween::Kind kind, Object& target, const Object* owner, 
   t.targetObject_ = &target;
   t.duration_ = duration > 0.f ? duration : 0.f;
   t.createdFrame_ = Time::frameCount();
-  ++activeCount_;
   return t;
 }
 
 Tween* TweenPool::Resolve(TweenHandle handle) {
-  if (handle.index >= tweens_.size()) return nullptr;
-  Tween& t = tweens_[handle.index];
-  return t.active_ && t.generation_ == handle.generation ? &t : nullptr;
+  return tweens_.Find({handle.index, handle.generation});
 }
 
 bool TweenPool::IsTweening(ObjectId id) const {
-  for (const Tween& t : tweens_) {
+  for (std::uint32_t i = 0; i < tweens_.slotCount(); ++i) {
+    const Tween& t = tweens_[i];
     if (t.active_ && (t.target_ == id || t.owner_ == id)) return true;
   }
   return false;
@@ -156,12 +141,11 @@ void TweenPool::Apply(Tween& t, float progress) {
 void TweenPool::Release(Tween& t) {
   if (!t.active_) return;
   t.active_ = false;
-  --activeCount_;
   t.getter_ = nullptr;
   t.setter_ = nullptr;
   t.onComplete_ = nullptr;
   t.targetObject_ = nullptr;
-  (stepping_ > 0 ? releasedWhileStepping_ : free_).push_back(t.index_);
+  tweens_.Release(t.index_);
 }
 
 void TweenPool::Complete(Tween& t) {
@@ -177,10 +161,10 @@ void TweenPool::Complete(Tween& t) {
 
 void TweenPool::Step(float scaledDelta, float unscaledDelta, std::int64_t frame) {
   const ObjectRegistry* reg = ObjectRegistry::Current();
-  ++stepping_;
+  tweens_.HoldReuse();
   // Tweens created by callbacks in this pass wait for the next frame.
-  const std::size_t n = tweens_.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  const std::size_t n = tweens_.slotCount();
+  for (std::uint32_t i = 0; i < n; ++i) {
     Tween& t = tweens_[i];
     if (!t.active_ || t.createdFrame_ >= frame) continue;
     if (!reg || reg->Resolve(t.target_) != t.targetObject_) {
@@ -219,11 +203,7 @@ void TweenPool::Step(float scaledDelta, float unscaledDelta, std::int64_t frame)
       Release(t);
     }
   }
-  --stepping_;
-  if (stepping_ == 0) {
-    free_.insert(free_.end(), releasedWhileStepping_.begin(), releasedWhileStepping_.end());
-    releasedWhileStepping_.clear();
-  }
+  tweens_.ResumeReuse();
 }
 
 void TweenPool::Kill(Tween& t, bool complete) {
@@ -252,7 +232,7 @@ void TweenPool::Kill(Tween& t, bool complete) {
 int TweenPool::KillTarget(ObjectId id, bool complete) {
   int n = 0;
   // Index loop: a completion callback may add tweens.
-  for (std::size_t i = 0; i < tweens_.size(); ++i) {
+  for (std::uint32_t i = 0; i < tweens_.slotCount(); ++i) {
     Tween& t = tweens_[i];
     if (t.active_ && (t.target_ == id || t.owner_ == id)) {
       Kill(t, complete);
@@ -264,13 +244,14 @@ int TweenPool::KillTarget(ObjectId id, bool complete) {
 
 void TweenPool::PurgeDead() {
   const ObjectRegistry* reg = ObjectRegistry::Current();
-  for (Tween& t : tweens_) {
+  for (std::uint32_t i = 0; i < tweens_.slotCount(); ++i) {
+    Tween& t = tweens_[i];
     if (t.active_ && (!reg || reg->Resolve(t.target_) != t.targetObject_)) Release(t);
   }
 }
 
 void TweenPool::KillAll() {
-  for (Tween& t : tweens_) Release(t);
+  for (std::uint32_t i = 0; i < tweens_.slotCount(); ++i) Release(tweens_[i]);
 }
 
 }  // namespace engine

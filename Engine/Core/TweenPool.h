@@ -1,10 +1,10 @@
 #pragma once
 // The engine's tween records: created by Tweens::..., stepped once per frame, reused
-// after they end. Records never move (a deque), so a Tween& stays valid memory.
+// after they end. Records never move, so a Tween& stays valid memory.
 #include <cstdint>
-#include <deque>
 #include <vector>
 
+#include "Engine/Core/SlotMap.h"
 #include "Engine/Core/Tween.h"
 
 namespace engine {
@@ -27,7 +27,7 @@ class TweenPool {
   void KillAll();
   // Ends (silently) every tween whose target is gone, now rather than at the next step.
   void PurgeDead();
-  int Count() const { return activeCount_; }
+  int Count() const { return static_cast<int>(tweens_.liveCount()); }
   bool IsTweening(ObjectId id) const;
   Tween* Resolve(TweenHandle handle);
 
@@ -39,11 +39,7 @@ class TweenPool {
 
   static inline TweenPool* current_ = nullptr;
   TweenPool* previous_ = nullptr;
-  std::deque<Tween> tweens_;
-  std::vector<std::uint32_t> free_;
-  std::vector<std::uint32_t> releasedWhileStepping_;
-  int stepping_ = 0;
-  int activeCount_ = 0;
+  SlotMap<Tween> tweens_;
 };
 
 }  // namespace engine
