@@ -1,6 +1,9 @@
 #include "Engine/Core/RoutineScheduler.h"
 
+#include <algorithm>
+
 #include "Engine/Core/Behaviour.h"
+#include "Engine/Core/FrameLag.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/ObjectRegistry.h"
 #include "Engine/Core/Time.h"
@@ -123,8 +126,11 @@ void RoutineScheduler::Suspend(Routine::Handle leaf, WaitKind kind, double secon
   r.frame = Time::frameCount();
   r.condition = condition;
   r.whileTrue = whileTrue;
-  if (kind == WaitKind::ScaledTime) r.wakeAt = Time::timeAsDouble() + seconds;
-  if (kind == WaitKind::RealTime) r.wakeAt = Time::realtimeAsDouble() + seconds;
+  // A wait begun by a handler of an earlier moment (the end of the previous wait, of a
+  // tween) counts from that moment.
+  const FrameLag* lag = CurrentFrameLag();
+  if (kind == WaitKind::ScaledTime) r.wakeAt = Time::timeAsDouble() - (lag ? lag->scaled : 0.0) + seconds;
+  if (kind == WaitKind::RealTime) r.wakeAt = Time::realtimeAsDouble() - (lag ? lag->unscaled : 0.0) + seconds;
   if (r.stopRequested || r.failed) return;  // released when the resume returns
   if (WaitList* list = ListFor(kind)) list->items.push_back({index, records_.KeyOf(index).generation, r.serial});
 }
@@ -161,6 +167,18 @@ bool RoutineScheduler::Due(const Record& r) const {
   }
 }
 
+FrameLag RoutineScheduler::LagOf(const Record& r) {
+  // How long ago, within this frame, the wait was over, in both clocks.
+  const double scaledFrame = Time::deltaTime();
+  const double unscaledFrame = Time::unscaledDeltaTime();
+  if (r.kind == WaitKind::ScaledTime) {
+    const double lag = std::clamp(Time::timeAsDouble() - r.wakeAt, 0.0, scaledFrame);
+    return {lag, scaledFrame > 0.0 ? lag * unscaledFrame / scaledFrame : 0.0};
+  }
+  const double lag = std::clamp(Time::realtimeAsDouble() - r.wakeAt, 0.0, unscaledFrame);
+  return {unscaledFrame > 0.0 ? lag * scaledFrame / unscaledFrame : 0.0, lag};
+}
+
 void RoutineScheduler::RunList(WaitList& list) {
   list.scratch.swap(list.items);  // waits that begin now go to the next pass
   for (std::size_t i = 0; i < list.scratch.size(); ++i) {
@@ -177,7 +195,12 @@ void RoutineScheduler::RunList(WaitList& list) {
       continue;
     }
     if (due) {
-      Resume(e.index);
+      if (r.kind == WaitKind::ScaledTime || r.kind == WaitKind::RealTime) {
+        FrameLagScope scope(LagOf(r));
+        Resume(e.index);
+      } else {
+        Resume(e.index);
+      }
     } else {
       list.items.push_back(e);
     }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "Engine/Core/FrameLag.h"
 #include "Engine/Core/Object.h"
 #include "Engine/Core/Routine.h"
 #include "Engine/Core/SlotMap.h"
@@ -66,6 +67,7 @@ class RoutineScheduler {
   void Resume(std::uint32_t index);
   void Release(std::uint32_t index);
   bool Due(const Record& r) const;
+  static FrameLag LagOf(const Record& r);
   // Waits of one kind, with its own spare buffer so that capacities stay with the list.
   struct WaitList {
     std::vector<Entry> items;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "Engine/Core/FrameLag.h"
 #include "Engine/Core/Math.h"
 #include "Engine/Core/Object.h"
 
@@ -107,6 +108,9 @@ class Tween {
   int loops_ = 1;
   int loopsDone_ = 0;
   std::int64_t createdFrame_ = 0;
+  // Started part-way through the frame: advanced this frame by the lag, not next frame.
+  bool chained_ = false;
+  FrameLag lag_;
 };
 
 struct Tweens {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Engine/Core/FrameLag.h"
 #include "Engine/Core/SlotMap.h"
 #include "Engine/Core/Tween.h"
 
@@ -34,12 +35,22 @@ class TweenPool {
  private:
   void Capture(Tween& t);
   void Apply(Tween& t, float progress);
-  void Complete(Tween& t);
+  // Calls the completion callback inside `lag`, when given.
+  void Complete(Tween& t, const FrameLag* lag);
   void Release(Tween& t);
+  void Advance(Tween& t, double scaledDelta, double unscaledDelta);
+  // Moves on the tweens that a completion (or a routine) started part-way through the
+  // frame by the rest of it.
+  void AdvanceChained();
+  // `span` of the frame in the tween's clock, in both clocks.
+  FrameLag ToFrameLag(double span, bool unscaled) const;
 
   static inline TweenPool* current_ = nullptr;
   TweenPool* previous_ = nullptr;
   SlotMap<Tween> tweens_;
+  std::vector<TweenHandle> chained_;
+  int chainDepth_ = 0;
+  FrameLag frame_;  // this frame's deltas
 };
 
 }  // namespace engine
