@@ -31,6 +31,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "Engine/Core/FrameLag.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Input.h"
 #include "Engine/Core/ObjectRegistry.h"
@@ -133,6 +134,8 @@ class Engine {
     double fixedAccumulator = 0;
     std::int64_t frameCount = 0;
     bool inFixedStep = false;
+    bool inLag = false;  // a FrameLagScope is open
+    FrameLag lag;
   };
   TimeState& time() { return time_; }
   struct InputState;

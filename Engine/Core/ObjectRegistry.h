@@ -2,9 +2,9 @@
 // Slot + generation ids for every scene object of the running engine, so that weak
 // references can ask "does it still exist?" without touching the object's memory.
 #include <cstdint>
-#include <vector>
 
 #include "Engine/Core/Object.h"
+#include "Engine/Core/SlotMap.h"
 
 namespace engine {
 
@@ -23,23 +23,16 @@ class ObjectRegistry {
   void Unregister(Object& obj);
 
   Object* Resolve(ObjectId id) const {
-    if (id.index >= slots_.size()) return nullptr;
-    const Slot& s = slots_[id.index];
-    return s.generation == id.generation ? s.object : nullptr;
+    Object* const* o = slots_.Find({id.index, id.generation});
+    return o ? *o : nullptr;
   }
   bool IsAlive(ObjectId id) const { return Resolve(id) != nullptr; }
-  std::size_t liveCount() const { return slots_.size() - free_.size(); }
+  std::size_t liveCount() const { return slots_.liveCount(); }
 
  private:
-  struct Slot {
-    Object* object = nullptr;
-    std::uint32_t generation = 1;
-  };
-
   static inline ObjectRegistry* current_ = nullptr;
   ObjectRegistry* previous_ = nullptr;
-  std::vector<Slot> slots_;
-  std::vector<std::uint32_t> free_;
+  SlotMap<Object*> slots_;
 };
 
 }  // namespace engine

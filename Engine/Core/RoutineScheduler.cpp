@@ -1,6 +1,9 @@
 #include "Engine/Core/RoutineScheduler.h"
 
+#include <algorithm>
+
 #include "Engine/Core/Behaviour.h"
+#include "Engine/Core/FrameLag.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/ObjectRegistry.h"
 #include "Engine/Core/Time.h"
@@ -18,8 +21,7 @@ std::string OwnerName(ObjectId owner) {
 }
 }  // namespace
 
-RoutineScheduler::RoutineScheduler() : previous_(current_) {
-  records_.reserve(256);
+RoutineScheduler::RoutineScheduler() : previous_(current_), records_(256) {
   for (WaitList* l : {&scaled_, &realtime_, &nextFrame_, &condition_, &endOfFrame_}) {
     l->items.reserve(256);
     l->scratch.reserve(256);
@@ -34,26 +36,19 @@ RoutineScheduler::~RoutineScheduler() {
 
 RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine routine) {
   if (!routine.valid() || routine.done()) return {};
-  std::uint32_t index;
-  if (!free_.empty()) {
-    index = free_.back();
-    free_.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(records_.size());
-    records_.emplace_back();
-  }
+  const SlotKey key = records_.Acquire();
+  const std::uint32_t index = key.index;
   Record& r = records_[index];
   r.root = std::move(routine);
   r.resumeAt = r.root.handle();
   r.root.handle().promise().record = index;
   r.owner = owner.id();
-  r.alive = true;
   r.running = false;
   r.stopRequested = false;
   r.failed = false;
   r.kind = WaitKind::None;
   ++running_;
-  RoutineHandle h{index, r.generation};
+  const RoutineHandle h{index, key.generation};
   Resume(index);
   return IsRunning(h) ? h : RoutineHandle{};
 }
@@ -67,22 +62,19 @@ void RoutineScheduler::Resume(std::uint32_t index) {
     at = r.resumeAt;
   }
   at.resume();
-  // The routine may have started others: records_ may have moved.
   Record& r = records_[index];
   r.running = false;
   if (r.stopRequested || r.failed || r.root.done()) Release(index);
 }
 
 void RoutineScheduler::Release(std::uint32_t index) {
+  if (!records_.IsLive(index)) return;
   Record& r = records_[index];
-  if (!r.alive) return;
-  r.alive = false;
-  if (++r.generation == 0) r.generation = 1;
   r.kind = WaitKind::None;
   r.condition = nullptr;
   --running_;
   Routine dying = std::move(r.root);
-  free_.push_back(index);
+  records_.Release(index);
   // The frames (and their locals) go last, when the record is consistent again.
 }
 
@@ -97,8 +89,8 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
 }
 
 void RoutineScheduler::StopAll() {
-  for (std::uint32_t i = 0; i < records_.size(); ++i) {
-    if (!records_[i].alive) continue;
+  for (std::uint32_t i = 0; i < records_.slotCount(); ++i) {
+    if (!records_.IsLive(i)) continue;
     if (records_[i].running) {
       records_[i].stopRequested = true;
     } else {
@@ -108,9 +100,8 @@ void RoutineScheduler::StopAll() {
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
-  if (handle.index >= records_.size()) return false;
-  const Record& r = records_[handle.index];
-  return r.alive && r.generation == handle.generation && !r.stopRequested && !r.failed;
+  const Record* r = records_.Find({handle.index, handle.generation});
+  return r && !r->stopRequested && !r->failed;
 }
 
 RoutineScheduler::WaitList* RoutineScheduler::ListFor(WaitKind kind) {
@@ -127,7 +118,7 @@ RoutineScheduler::WaitList* RoutineScheduler::ListFor(WaitKind kind) {
 void RoutineScheduler::Suspend(Routine::Handle leaf, WaitKind kind, double seconds,
                                const std::function<bool()>* condition, bool whileTrue) {
   std::uint32_t index = leaf.promise().record;
-  if (index >= records_.size()) return;
+  if (!records_.IsLive(index)) return;
   Record& r = records_[index];
   r.resumeAt = leaf;
   r.kind = kind;
@@ -135,15 +126,18 @@ void RoutineScheduler::Suspend(Routine::Handle leaf, WaitKind kind, double secon
   r.frame = Time::frameCount();
   r.condition = condition;
   r.whileTrue = whileTrue;
-  if (kind == WaitKind::ScaledTime) r.wakeAt = Time::timeAsDouble() + seconds;
-  if (kind == WaitKind::RealTime) r.wakeAt = Time::realtimeAsDouble() + seconds;
+  // A wait begun by a handler of an earlier moment (the end of the previous wait, of a
+  // tween) counts from that moment.
+  const FrameLag* lag = CurrentFrameLag();
+  if (kind == WaitKind::ScaledTime) r.wakeAt = Time::timeAsDouble() - (lag ? lag->scaled : 0.0) + seconds;
+  if (kind == WaitKind::RealTime) r.wakeAt = Time::realtimeAsDouble() - (lag ? lag->unscaled : 0.0) + seconds;
   if (r.stopRequested || r.failed) return;  // released when the resume returns
-  if (WaitList* list = ListFor(kind)) list->items.push_back({index, r.generation, r.serial});
+  if (WaitList* list = ListFor(kind)) list->items.push_back({index, records_.KeyOf(index).generation, r.serial});
 }
 
 void RoutineScheduler::Fail(std::uint32_t record) {
   const std::string what = CurrentExceptionMessage();
-  if (record >= records_.size()) {
+  if (!records_.IsLive(record)) {
     Log::Error("Exception in a routine: " + what);
     return;
   }
@@ -152,7 +146,7 @@ void RoutineScheduler::Fail(std::uint32_t record) {
 }
 
 bool RoutineScheduler::ShouldContinue(std::uint32_t record) const {
-  return record < records_.size() && !records_[record].stopRequested && !records_[record].failed;
+  return records_.IsLive(record) && !records_[record].stopRequested && !records_[record].failed;
 }
 
 bool RoutineScheduler::Due(const Record& r) const {
@@ -173,12 +167,25 @@ bool RoutineScheduler::Due(const Record& r) const {
   }
 }
 
+FrameLag RoutineScheduler::LagOf(const Record& r) {
+  // How long ago, within this frame, the wait was over, in both clocks.
+  const double scaledFrame = Time::deltaTime();
+  const double unscaledFrame = Time::unscaledDeltaTime();
+  if (r.kind == WaitKind::ScaledTime) {
+    const double lag = std::clamp(Time::timeAsDouble() - r.wakeAt, 0.0, scaledFrame);
+    return {lag, scaledFrame > 0.0 ? lag * unscaledFrame / scaledFrame : 0.0};
+  }
+  const double lag = std::clamp(Time::realtimeAsDouble() - r.wakeAt, 0.0, unscaledFrame);
+  return {unscaledFrame > 0.0 ? lag * scaledFrame / unscaledFrame : 0.0, lag};
+}
+
 void RoutineScheduler::RunList(WaitList& list) {
   list.scratch.swap(list.items);  // waits that begin now go to the next pass
   for (std::size_t i = 0; i < list.scratch.size(); ++i) {
     const Entry e = list.scratch[i];
-    const Record& r = records_[e.index];
-    if (!r.alive || r.generation != e.generation || r.serial != e.serial) continue;
+    const Record* found = records_.Find({e.index, e.generation});
+    if (!found || found->serial != e.serial) continue;
+    const Record& r = *found;
     bool due = false;
     try {
       due = Due(r);
@@ -188,7 +195,12 @@ void RoutineScheduler::RunList(WaitList& list) {
       continue;
     }
     if (due) {
-      Resume(e.index);
+      if (r.kind == WaitKind::ScaledTime || r.kind == WaitKind::RealTime) {
+        FrameLagScope scope(LagOf(r));
+        Resume(e.index);
+      } else {
+        Resume(e.index);
+      }
     } else {
       list.items.push_back(e);
     }

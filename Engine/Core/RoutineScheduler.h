@@ -6,8 +6,10 @@
 #include <functional>
 #include <vector>
 
+#include "Engine/Core/FrameLag.h"
 #include "Engine/Core/Object.h"
 #include "Engine/Core/Routine.h"
+#include "Engine/Core/SlotMap.h"
 
 namespace engine {
 
@@ -46,10 +48,8 @@ class RoutineScheduler {
     Routine root;
     std::coroutine_handle<> resumeAt;
     ObjectId owner;
-    std::uint32_t generation = 1;
     std::uint32_t serial = 0;  // bumped on every wait, so old list entries are ignored
     WaitKind kind = WaitKind::None;
-    bool alive = false;
     bool running = false;
     bool stopRequested = false;
     bool failed = false;
@@ -67,6 +67,7 @@ class RoutineScheduler {
   void Resume(std::uint32_t index);
   void Release(std::uint32_t index);
   bool Due(const Record& r) const;
+  static FrameLag LagOf(const Record& r);
   // Waits of one kind, with its own spare buffer so that capacities stay with the list.
   struct WaitList {
     std::vector<Entry> items;
@@ -77,8 +78,7 @@ class RoutineScheduler {
 
   static inline RoutineScheduler* current_ = nullptr;
   RoutineScheduler* previous_ = nullptr;
-  std::vector<Record> records_;
-  std::vector<std::uint32_t> free_;
+  SlotMap<Record> records_;
   WaitList scaled_, realtime_, nextFrame_, condition_, endOfFrame_;
   int running_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "Engine/Core/Time.h"
 
 #include "Engine/Core/Engine.h"
+#include "Engine/Core/FrameLag.h"
 
 namespace engine {
 namespace {
@@ -70,6 +71,30 @@ float Time::fixedTime() {
 bool Time::inFixedTimeStep() {
   auto* s = State();
   return s && s->inFixedStep;
+}
+
+const FrameLag* CurrentFrameLag() {
+  auto* s = State();
+  return s && s->inLag ? &s->lag : nullptr;
+}
+
+FrameLagScope::FrameLagScope(FrameLag lag) {
+  auto* s = State();
+  if (!s) return;
+  engaged_ = true;
+  hadPrevious_ = s->inLag;
+  previous_ = s->lag;
+  s->inLag = true;
+  s->lag = lag;
+}
+
+FrameLagScope::~FrameLagScope() {
+  if (!engaged_) return;
+  // The engine may have gone while the handler ran.
+  if (auto* s = State()) {
+    s->inLag = hadPrevious_;
+    s->lag = previous_;
+  }
 }
 
 }  // namespace engine

@@ -7,10 +7,14 @@
 #include <cstdint>
 #include <functional>
 
+#include "Engine/Core/FrameLag.h"
 #include "Engine/Core/Math.h"
 #include "Engine/Core/Object.h"
 
 namespace engine {
+
+template <class T>
+class SlotMap;
 
 enum class Ease : std::uint8_t {
   Linear,
@@ -70,6 +74,8 @@ class Tween {
  private:
   friend class TweenPool;
   friend struct Tweens;
+  template <class>
+  friend class SlotMap;  // its slots hold tweens
   Tween() = default;
 
   std::uint32_t index_ = 0;
@@ -102,6 +108,9 @@ class Tween {
   int loops_ = 1;
   int loopsDone_ = 0;
   std::int64_t createdFrame_ = 0;
+  // Started part-way through the frame: advanced this frame by the lag, not next frame.
+  bool chained_ = false;
+  FrameLag lag_;
 };
 
 struct Tweens {

@@ -1,8 +1,10 @@
 #include "Engine/Core/TweenPool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "Engine/Core/FrameLag.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/ObjectRegistry.h"
 #include "Engine/Core/Time.h"
@@ -37,9 +39,8 @@ Vector3 EulerTurn(Vector3 from, Vector3 target) {
 }
 }  // namespace
 
-TweenPool::TweenPool() : previous_(current_) {
-  free_.reserve(256);
-  releasedWhileStepping_.reserve(256);
+TweenPool::TweenPool() : previous_(current_), tweens_(256) {
+  chained_.reserve(64);
   current_ = this;
 }
 
@@ -48,20 +49,11 @@ TweenPool::~TweenPool() {
 }
 
 Tween& TweenPool::Create(Tween::Kind kind, Object& target, const Object* owner, float duration) {
-  std::uint32_t index;
-  if (!free_.empty()) {
-    index = free_.back();
-    free_.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(tweens_.size());
-    tweens_.push_back(Tween());
-  }
-  Tween& t = tweens_[index];
-  std::uint32_t generation = t.generation_ + 1;
-  if (generation == 0) generation = 1;
+  const SlotKey key = tweens_.Acquire();
+  Tween& t = tweens_[key.index];
   t = Tween();
-  t.index_ = index;
-  t.generation_ = generation;
+  t.index_ = key.index;
+  t.generation_ = key.generation;
   t.active_ = true;
   t.kind_ = kind;
   t.target_ = target.id();
@@ -69,18 +61,22 @@ Tween& TweenPool::Create(Tween::Kind kind, Object& target, const Object* owner, 
   t.targetObject_ = &target;
   t.duration_ = duration > 0.f ? duration : 0.f;
   t.createdFrame_ = Time::frameCount();
-  ++activeCount_;
+  if (const FrameLag* lag = CurrentFrameLag()) {
+    // Started by a handler of something that happened before the frame's end.
+    t.chained_ = true;
+    t.lag_ = *lag;
+    chained_.push_back(t.handle());
+  }
   return t;
 }
 
 Tween* TweenPool::Resolve(TweenHandle handle) {
-  if (handle.index >= tweens_.size()) return nullptr;
-  Tween& t = tweens_[handle.index];
-  return t.active_ && t.generation_ == handle.generation ? &t : nullptr;
+  return tweens_.Find({handle.index, handle.generation});
 }
 
 bool TweenPool::IsTweening(ObjectId id) const {
-  for (const Tween& t : tweens_) {
+  for (std::uint32_t i = 0; i < tweens_.slotCount(); ++i) {
+    const Tween& t = tweens_[i];
     if (t.active_ && (t.target_ == id || t.owner_ == id)) return true;
   }
   return false;
@@ -156,74 +152,121 @@ void TweenPool::Apply(Tween& t, float progress) {
 void TweenPool::Release(Tween& t) {
   if (!t.active_) return;
   t.active_ = false;
-  --activeCount_;
   t.getter_ = nullptr;
   t.setter_ = nullptr;
   t.onComplete_ = nullptr;
   t.targetObject_ = nullptr;
-  (stepping_ > 0 ? releasedWhileStepping_ : free_).push_back(t.index_);
+  tweens_.Release(t.index_);
 }
 
-void TweenPool::Complete(Tween& t) {
+void TweenPool::Complete(Tween& t, const FrameLag* lag) {
   std::function<void()> callback = std::move(t.onComplete_);
   Release(t);
   if (!callback) return;
   try {
-    callback();
+    if (lag) {
+      FrameLagScope scope(*lag);
+      callback();
+    } else {
+      callback();
+    }
   } catch (...) {
     LogTweenException("OnComplete");
   }
 }
 
 void TweenPool::Step(float scaledDelta, float unscaledDelta, std::int64_t frame) {
-  const ObjectRegistry* reg = ObjectRegistry::Current();
-  ++stepping_;
-  // Tweens created by callbacks in this pass wait for the next frame.
-  const std::size_t n = tweens_.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  frame_ = {scaledDelta, unscaledDelta};
+  tweens_.HoldReuse();
+  // Tweens started by a routine whose wait ended before the frame's end get the rest of it.
+  AdvanceChained();
+  // Tweens created by callbacks in this pass wait for the next frame, but for those
+  // chained from a completion, which AdvanceChained has already moved on.
+  const std::size_t n = tweens_.slotCount();
+  for (std::uint32_t i = 0; i < n; ++i) {
     Tween& t = tweens_[i];
     if (!t.active_ || t.createdFrame_ >= frame) continue;
-    if (!reg || reg->Resolve(t.target_) != t.targetObject_) {
-      Release(t);  // the target is gone: end silently
-      continue;
+    Advance(t, scaledDelta, unscaledDelta);
+  }
+  tweens_.ResumeReuse();
+}
+
+void TweenPool::Advance(Tween& t, double scaledDelta, double unscaledDelta) {
+  const ObjectRegistry* reg = ObjectRegistry::Current();
+  if (!reg || reg->Resolve(t.target_) != t.targetObject_) {
+    Release(t);  // the target is gone: end silently
+    return;
+  }
+  const double delta = t.unscaled_ ? unscaledDelta : scaledDelta;
+  t.elapsed_ += delta;
+  if (t.elapsed_ < t.delay_) return;
+  FrameLag lag;
+  try {
+    if (!t.started_) {
+      t.started_ = true;
+      Capture(t);
     }
-    t.elapsed_ += t.unscaled_ ? unscaledDelta : scaledDelta;
-    if (t.elapsed_ < t.delay_) continue;
-    try {
-      if (!t.started_) {
-        t.started_ = true;
-        Capture(t);
-      }
-      const double play = t.elapsed_ - t.delay_;
-      bool finished = false;
-      float progress = 1.f;
-      if (t.duration_ > 0.f) {
-        const double loopIndex = std::floor(play / t.duration_);
-        if (t.loops_ > 0 && loopIndex >= t.loops_) {
-          finished = true;
-          const bool backwards = t.loopType_ == LoopType::Yoyo && t.loops_ % 2 == 0;
-          progress = backwards ? 0.f : 1.f;
-        } else {
-          progress = static_cast<float>((play - loopIndex * t.duration_) / t.duration_);
-          if (t.loopType_ == LoopType::Yoyo && static_cast<long long>(loopIndex) % 2 == 1) {
-            progress = 1.f - progress;
-          }
-        }
-      } else {
+    const double play = t.elapsed_ - t.delay_;
+    bool finished = false;
+    float progress = 1.f;
+    double overshoot = 0.0;  // how far past its end the tween got this frame
+    if (t.duration_ > 0.f) {
+      const double loopIndex = std::floor(play / t.duration_);
+      if (t.loops_ > 0 && loopIndex >= t.loops_) {
         finished = true;
+        overshoot = play - static_cast<double>(t.loops_) * t.duration_;
+        const bool backwards = t.loopType_ == LoopType::Yoyo && t.loops_ % 2 == 0;
+        progress = backwards ? 0.f : 1.f;
+      } else {
+        progress = static_cast<float>((play - loopIndex * t.duration_) / t.duration_);
+        if (t.loopType_ == LoopType::Yoyo && static_cast<long long>(loopIndex) % 2 == 1) {
+          progress = 1.f - progress;
+        }
       }
-      Apply(t, progress);
-      if (finished) Complete(t);
-    } catch (...) {
-      LogTweenException("update");
-      Release(t);
+    } else {
+      finished = true;
+      overshoot = play;
     }
+    Apply(t, progress);
+    if (!finished) return;
+    lag = ToFrameLag(std::clamp(overshoot, 0.0, delta), t.unscaled_);
+  } catch (...) {
+    LogTweenException("update");
+    Release(t);
+    return;
   }
-  --stepping_;
-  if (stepping_ == 0) {
-    free_.insert(free_.end(), releasedWhileStepping_.begin(), releasedWhileStepping_.end());
-    releasedWhileStepping_.clear();
+  Complete(t, &lag);
+  AdvanceChained();
+}
+
+FrameLag TweenPool::ToFrameLag(double span, bool unscaled) const {
+  // The other clock's share of the same part of the frame.
+  const double from = unscaled ? frame_.unscaled : frame_.scaled;
+  const double to = unscaled ? frame_.scaled : frame_.unscaled;
+  const double other = from > 0.0 ? span * to / from : 0.0;
+  return unscaled ? FrameLag{other, span} : FrameLag{span, other};
+}
+
+void TweenPool::AdvanceChained() {
+  // A chain of zero-length tweens that keeps making more would never end the frame.
+  constexpr int kMaxChainDepth = 32;
+  if (chainDepth_ >= kMaxChainDepth) {
+    for (TweenHandle h : chained_) {
+      if (Tween* t = Resolve(h)) t->chained_ = false;  // starts with the next frame
+    }
+    chained_.clear();
+    return;
   }
+  ++chainDepth_;
+  while (!chained_.empty()) {
+    const TweenHandle h = chained_.back();
+    chained_.pop_back();
+    Tween* t = Resolve(h);
+    if (!t || !t->chained_) continue;
+    t->chained_ = false;
+    Advance(*t, t->lag_.scaled, t->lag_.unscaled);
+  }
+  --chainDepth_;
 }
 
 void TweenPool::Kill(Tween& t, bool complete) {
@@ -246,13 +289,13 @@ void TweenPool::Kill(Tween& t, bool complete) {
     Release(t);
     return;
   }
-  Complete(t);
+  Complete(t, CurrentFrameLag());
 }
 
 int TweenPool::KillTarget(ObjectId id, bool complete) {
   int n = 0;
   // Index loop: a completion callback may add tweens.
-  for (std::size_t i = 0; i < tweens_.size(); ++i) {
+  for (std::uint32_t i = 0; i < tweens_.slotCount(); ++i) {
     Tween& t = tweens_[i];
     if (t.active_ && (t.target_ == id || t.owner_ == id)) {
       Kill(t, complete);
@@ -264,13 +307,14 @@ int TweenPool::KillTarget(ObjectId id, bool complete) {
 
 void TweenPool::PurgeDead() {
   const ObjectRegistry* reg = ObjectRegistry::Current();
-  for (Tween& t : tweens_) {
+  for (std::uint32_t i = 0; i < tweens_.slotCount(); ++i) {
+    Tween& t = tweens_[i];
     if (t.active_ && (!reg || reg->Resolve(t.target_) != t.targetObject_)) Release(t);
   }
 }
 
 void TweenPool::KillAll() {
-  for (Tween& t : tweens_) Release(t);
+  for (std::uint32_t i = 0; i < tweens_.slotCount(); ++i) Release(tweens_[i]);
 }
 
 }  // namespace engine

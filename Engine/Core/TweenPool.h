@@ -1,10 +1,11 @@
 #pragma once
 // The engine's tween records: created by Tweens::..., stepped once per frame, reused
-// after they end. Records never move (a deque), so a Tween& stays valid memory.
+// after they end. Records never move, so a Tween& stays valid memory.
 #include <cstdint>
-#include <deque>
 #include <vector>
 
+#include "Engine/Core/FrameLag.h"
+#include "Engine/Core/SlotMap.h"
 #include "Engine/Core/Tween.h"
 
 namespace engine {
@@ -27,23 +28,29 @@ class TweenPool {
   void KillAll();
   // Ends (silently) every tween whose target is gone, now rather than at the next step.
   void PurgeDead();
-  int Count() const { return activeCount_; }
+  int Count() const { return static_cast<int>(tweens_.liveCount()); }
   bool IsTweening(ObjectId id) const;
   Tween* Resolve(TweenHandle handle);
 
  private:
   void Capture(Tween& t);
   void Apply(Tween& t, float progress);
-  void Complete(Tween& t);
+  // Calls the completion callback inside `lag`, when given.
+  void Complete(Tween& t, const FrameLag* lag);
   void Release(Tween& t);
+  void Advance(Tween& t, double scaledDelta, double unscaledDelta);
+  // Moves on the tweens that a completion (or a routine) started part-way through the
+  // frame by the rest of it.
+  void AdvanceChained();
+  // `span` of the frame in the tween's clock, in both clocks.
+  FrameLag ToFrameLag(double span, bool unscaled) const;
 
   static inline TweenPool* current_ = nullptr;
   TweenPool* previous_ = nullptr;
-  std::deque<Tween> tweens_;
-  std::vector<std::uint32_t> free_;
-  std::vector<std::uint32_t> releasedWhileStepping_;
-  int stepping_ = 0;
-  int activeCount_ = 0;
+  SlotMap<Tween> tweens_;
+  std::vector<TweenHandle> chained_;
+  int chainDepth_ = 0;
+  FrameLag frame_;  // this frame's deltas
 };
 
 }  // namespace engine

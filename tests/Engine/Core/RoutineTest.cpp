@@ -5,6 +5,7 @@
 #include "CoreTestSupport.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Time.h"
+#include "Engine/Core/Tween.h"
 
 namespace engine::test {
 namespace {
@@ -73,6 +74,29 @@ TEST_F(RoutineTest, FrameWaitsAndConditions) {
   driver.Step(2);  // 6, 7
   EXPECT_THAT(runner->seen,
               ElementsAre("begin@1", "next@2", "end@2", "until@4", "while@6", "zero@7"));
+}
+
+// Waits and tweens that follow one another count from the moment the previous link ended
+// (between frames), not from the frame that noticed it. Frames of 1/8 s.
+TEST_F(RoutineTest, ChainsOfWaitsAndTweensDoNotDriftByAFramePerLink) {
+  Transform& tr = runner->transform();
+  auto waitsThenTween = [](Runner* r, Transform* t) -> Routine {
+    co_await Wait(0.3125f);  // over at 0.3125, seen at 0.375
+    r->Mark("a");
+    co_await Wait(0.25f);  // over at 0.5625
+    r->Mark("b");
+    Tweens::MoveX(*t, 1.f, 0.4375f).OnComplete([r] { r->Mark("moved"); });  // ends at 1.0
+  };
+  auto waitAfterTween = [](Runner* r) -> Routine {
+    co_await Wait(0.3125f);  // from the tween's end at 0.3125: over at 0.625
+    r->Mark("after-tween");
+  };
+  runner->StartCoroutine(waitsThenTween(runner, &tr));
+  Tweens::ScaleX(tr, 2.f, 0.3125f).OnComplete([this, waitAfterTween] {
+    runner->StartCoroutine(waitAfterTween(runner));
+  });
+  driver.Step(8, 0.125f);
+  EXPECT_THAT(runner->seen, ElementsAre("a@3", "b@5", "after-tween@5", "moved@8"));
 }
 
 TEST_F(RoutineTest, NestedRoutineResumesItsCallerWhenItEnds) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "CoreTestSupport.h"
 #include "Engine/Core/Engine.h"
+#include "Engine/Core/Time.h"
 #include "Engine/Core/Tween.h"
 
 namespace engine::test {
@@ -135,6 +138,45 @@ TEST_F(TweenTest, CompletionCallbacksMayChainAndKillTweens) {
   EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
   EXPECT_FALSE(other.IsActive());
   EXPECT_NEAR(tr.position().x, 2.f, 1e-4f);
+}
+
+// Each link starts at the moment the previous one ended, inside the frame, so the chain
+// ends at the sum of its durations instead of losing part of a frame per link. Frames of
+// 1/8 s; links of 5/16, 4/16 and 7/16 s each end between frames.
+TEST_F(TweenTest, ChainStartedFromCompletionsEndsAtTheSumOfItsDurations) {
+  tr.SetLocalScale({1, 1, 1});
+  double endedAt = -1;
+  Tweens::Scale(tr, 0.5f, 0.3125f).SetEase(Ease::Linear).OnComplete([&] {
+    Tweens::Scale(tr, 1.f, 0.25f).SetEase(Ease::Linear).OnComplete([&] {
+      Tweens::MoveY(tr, 2.f, 0.4375f).SetEase(Ease::Linear).OnComplete([&] {
+        endedAt = Time::timeAsDouble();
+      });
+    });
+  });
+  driver.Step(3, 0.125f);  // t = 0.375: the shrink ended 1/16 s ago, the growth is 1/4 done
+  EXPECT_FLOAT_EQ(tr.localScale().x, 0.625f);
+  driver.Step(4, 0.125f);  // t = 0.875: the move began at 0.5625
+  EXPECT_FLOAT_EQ(tr.position().y, 2.f * 0.3125f / 0.4375f);
+  EXPECT_EQ(endedAt, -1);
+  driver.Step(1, 0.125f);
+  EXPECT_EQ(endedAt, 1.0);
+  EXPECT_EQ(tr.position().y, 2.f);
+  EXPECT_EQ(Tweens::Count(), 0);
+}
+
+TEST_F(TweenTest, EndlessChainOfInstantTweensDoesNotHoldUpTheFrame) {
+  int links = 0;
+  std::function<void()> again = [&] {
+    ++links;
+    Tweens::MoveX(tr, 1.f, 0.f).OnComplete(again);
+  };
+  Tweens::MoveX(tr, 1.f, 0.f).OnComplete(again);
+  driver.Step();
+  const int firstFrame = links;
+  EXPECT_GT(firstFrame, 1);
+  driver.Step();
+  EXPECT_GT(links, firstFrame) << "the rest of the chain goes on in the next frame";
+  Tweens::KillAll();
 }
 
 TEST_F(TweenTest, FloatTweenJumpAndYoyoLoops) {
