@@ -99,16 +99,44 @@ bool PublisherApiServer::Authorized(const httplib::Request& req, std::string_vie
 }
 
 void PublisherApiServer::Routes() {
-  // The game's path, and the QA console's variant with a trailing slash.
-  server_->Get(R"(/v1/abtests/([^/]+)/?)", [this](const httplib::Request& req,
-                                                  httplib::Response& res) {
-    ServeAbTests(req, res);
-  });
-  server_->Post("/v1/adjust-events/cpe", [this](const httplib::Request& req,
-                                                httplib::Response& res) { ServeCpe(req, res); });
-  server_->Get("/json/", [this](const httplib::Request& req, httplib::Response& res) {
-    ServeGeolocation(req, res);
-  });
+  using Handler = httplib::Server::Handler;
+  struct Route {
+    const char* pattern;
+    const char* method;
+    Handler handler;
+  };
+  const Route routes[] = {
+      // The game's path, and the QA console's variant with a trailing slash.
+      {R"(/v1/abtests/([^/]+)/?)", "GET",
+       [this](const httplib::Request& req, httplib::Response& res) { ServeAbTests(req, res); }},
+      {"/v1/adjust-events/cpe", "POST",
+       [this](const httplib::Request& req, httplib::Response& res) { ServeCpe(req, res); }},
+      {"/json/", "GET",
+       [this](const httplib::Request& req, httplib::Response& res) { ServeGeolocation(req, res); }},
+      {R"(/v1/remoteconfig/([^/]+))", "GET",
+       [this](const httplib::Request& req, httplib::Response& res) { ServeRemoteConfig(req, res); }},
+  };
+  using Register = httplib::Server& (httplib::Server::*)(const std::string&, Handler);
+  const std::pair<std::string_view, Register> methods[] = {
+      {"GET", &httplib::Server::Get},       {"POST", &httplib::Server::Post},
+      {"PUT", &httplib::Server::Put},       {"PATCH", &httplib::Server::Patch},
+      {"DELETE", &httplib::Server::Delete}, {"OPTIONS", &httplib::Server::Options},
+  };
+  // A known path asked with another method is told which one it takes, not "not found".
+  for (const Route& route : routes) {
+    for (const auto& [method, add] : methods) {
+      if (method == route.method) {
+        (server_.get()->*add)(route.pattern, route.handler);
+      } else {
+        (server_.get()->*add)(route.pattern, [allow = std::string(route.method)](
+                                                 const httplib::Request&, httplib::Response& res) {
+          res.status = 405;
+          res.set_header("Allow", allow);
+          res.set_content(ErrorBody("method not allowed; use " + allow), kJson);
+        });
+      }
+    }
+  }
   server_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
     Emit(req.method + " " + req.target + " -> " + std::to_string(res.status));
   });
@@ -128,6 +156,27 @@ void PublisherApiServer::ServeAbTests(const httplib::Request& req, httplib::Resp
   if (!text) {
     res.status = 404;
     res.set_content(ErrorBody("unknown application " + appId), kJson);
+    return;
+  }
+  res.status = 200;
+  res.set_content(*text, kJson);
+}
+
+void PublisherApiServer::ServeRemoteConfig(const httplib::Request& req,
+                                           httplib::Response& res) const {
+  // The hosted configuration service is not the publisher's: its answers are not signed.
+  const std::string appId = req.matches[1];
+  if (!IsSafeAppId(appId)) {
+    res.status = 400;
+    res.set_content(ErrorBody("bad application id"), kJson);
+    return;
+  }
+  // As stored and read per request, like the A/B tests: editing the file turns a flag on.
+  const auto text =
+      engine::FileUtil::ReadText(config_.fixtures / kRemoteConfigFolder / (appId + ".json"));
+  if (!text) {
+    res.status = 404;
+    res.set_content(ErrorBody("no remote configuration for " + appId), kJson);
     return;
   }
   res.status = 200;

@@ -1,6 +1,7 @@
 #pragma once
 // A local stand-in for the publisher's API server: signed A/B-test and config entries from
-// fixture files, the conversion-event endpoint and an IP-geolocation answer, over real HTTP.
+// fixture files, the conversion-event endpoint, an IP-geolocation answer and the hosted
+// remote-configuration service's key values, over real HTTP.
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -19,7 +20,8 @@ struct Response;
 namespace apiserver {
 
 struct PublisherApiServerConfig {
-  // One "<application id>.json" per game: the entries GET /v1/abtests/<id> answers with.
+  // One "<application id>.json" per game: the entries GET /v1/abtests/<id> answers with;
+  // and "firebase/<application id>.json": what GET /v1/remoteconfig/<id> answers with.
   std::filesystem::path fixtures;
   std::string apiKey;
   std::string secret;
@@ -31,6 +33,8 @@ struct PublisherApiServerConfig {
 
 class PublisherApiServer {
  public:
+  static constexpr const char* kRemoteConfigFolder = "firebase";
+
   using LineSink = std::function<void(const std::string&)>;
 
   // Request log lines go to `sink` (the executable prints them on stdout).
@@ -60,6 +64,7 @@ class PublisherApiServer {
   void ServeAbTests(const httplib::Request& req, httplib::Response& res) const;
   void ServeCpe(const httplib::Request& req, httplib::Response& res);
   void ServeGeolocation(const httplib::Request& req, httplib::Response& res) const;
+  void ServeRemoteConfig(const httplib::Request& req, httplib::Response& res) const;
   void Emit(const std::string& line) const;
 
   PublisherApiServerConfig config_;

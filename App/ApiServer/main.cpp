@@ -17,9 +17,13 @@ constexpr const char* kUsage =
     "usage: cuberun-api-server --port N --fixtures DIR [--api-key KEY]\n"
     "                          [--country CC --region RR] [--cpe-out FILE]\n"
     "  --port 0 picks a free port. The signing secret is $NIMBO_API_SECRET, else the\n"
-    "  ApiSecret of the NBMainSettings asset; --api-key defaults to that asset's ApiKey.\n";
+    "  ApiSecret of the NBMainSettings asset; --api-key defaults to that asset's ApiKey.\n"
+    "  The hosted remote-configuration values come from DIR/firebase/<application id>.json.\n"
+    "  Exit status: 0 after --help, 1 when the port cannot be bound or serving fails,\n"
+    "  2 for bad options or a missing secret.\n";
 
 struct Options {
+  bool help = false;
   int port = -1;
   apiserver::PublisherApiServerConfig config;
   std::optional<std::string> apiKey;
@@ -34,7 +38,10 @@ std::optional<Options> Parse(int argc, char** argv) {
       return std::string(argv[++i]);
     };
     std::optional<std::string> v;
-    if (arg == "--help" || arg == "-h") return std::nullopt;
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+      return o;
+    }
     if (!(v = value())) return std::nullopt;
     if (arg == "--port") {
       try {
@@ -67,6 +74,10 @@ int main(int argc, char** argv) {
   if (!options) {
     std::fputs(kUsage, stderr);
     return 2;
+  }
+  if (options->help) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
 #ifdef CUBERUN_CONTENT_DIR
   Nimbo::NBResources::SetResourceRoot(std::string(CUBERUN_CONTENT_DIR) + "/Resources");

@@ -3,14 +3,26 @@
 #include "Content/Scenes/SceneUI.h"
 #include "Engine/Core/GameObject.h"
 #include "Nimbo/Core/NimboRoot.h"
+#include "Nimbo/Tools/Utils/NBAPIHelpers.h"
+#include "Platform/RemoteConfigService/RemoteConfigApp.h"
 #include "Scripts/Flow/LevelLoader.h"
 #include "Scripts/Flow/PerformanceBootstrapper.h"
+#include "Scripts/Services/FirebaseRemoteConfig.h"
 
 void BootScene::Build() {
   engine::GameObject::Create("PerformanceBootstrapper")->AddComponent<PerformanceBootstrapper>();
 
   // The service layer's root object outlives the boot scene; a second boot keeps the first.
   if (engine::GameObject::Find(Nimbo::NimboRoot::OBJECT_NAME) == nullptr) Nimbo::NimboRoot::Create();
+
+  // The experiment flags outlive the boot scene too and are fetched once per start. Their
+  // service is answered by the same local server as the publisher's API unless the stand-in
+  // was given an address of its own.
+  auto& flagSettings = platform::RemoteConfigApp::Settings();
+  if (flagSettings.serverUrl.empty()) flagSettings.serverUrl = Nimbo::NBAPIHelpers::ApiUrl();
+  if (FirebaseRemoteConfig::Instance() == nullptr) {
+    engine::GameObject::Create("FirebaseRemoteConfig")->AddComponent<FirebaseRemoteConfig>();
+  }
 
   engine::Canvas* canvas = SceneUI::CreateCanvas("Canvas", engine::Canvas::RenderMode::ScreenSpace);
   engine::Transform& root = canvas->transform();
