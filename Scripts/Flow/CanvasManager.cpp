@@ -1,11 +1,5 @@
 #include "Scripts/Flow/CanvasManager.h"
 
-CanvasManager::~CanvasManager() {
-  if (instance == this) instance = nullptr;
-}
+void CanvasManager::Awake() { Claim(); }
 
-void CanvasManager::Awake() { instance = this; }
-
-void CanvasManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
-}
+void CanvasManager::OnDestroy() { Release(); }

@@ -6,12 +6,10 @@
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Image.h"
 #include "Engine/UI/Text.h"
+#include "Scripts/Utils/SceneSingleton.h"
 
-class CanvasManager : public engine::Behaviour {
+class CanvasManager : public engine::Behaviour, public SceneSingleton<CanvasManager> {
  public:
-  inline static CanvasManager* instance = nullptr;
-  static CanvasManager* Instance() { return instance; }
-
   engine::Ref<engine::GameObject> newCubePanel;
   engine::Ref<engine::GameObject> giftPanel;
   engine::Ref<engine::GameObject> doubleGunOfferPanel;
@@ -48,7 +46,7 @@ class CanvasManager : public engine::Behaviour {
 
   CanvasManager() = default;
   CanvasManager(const CanvasManager&) = default;
-  ~CanvasManager() override;
+  ~CanvasManager() override = default;
 
   void Awake() override;
   void OnDestroy() override;

@@ -1,11 +1,5 @@
 #include "Scripts/Flow/CanvasWorldManager.h"
 
-CanvasWorldManager::~CanvasWorldManager() {
-  if (instance == this) instance = nullptr;
-}
+void CanvasWorldManager::Awake() { Claim(); }
 
-void CanvasWorldManager::Awake() { instance = this; }
-
-void CanvasWorldManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
-}
+void CanvasWorldManager::OnDestroy() { Release(); }

@@ -4,19 +4,17 @@
 #include "Engine/Core/Object.h"
 #include "Engine/UI/Slider.h"
 #include "Engine/UI/Text.h"
+#include "Scripts/Utils/SceneSingleton.h"
 
-class CanvasWorldManager : public engine::Behaviour {
+class CanvasWorldManager : public engine::Behaviour, public SceneSingleton<CanvasWorldManager> {
  public:
-  inline static CanvasWorldManager* instance = nullptr;
-  static CanvasWorldManager* Instance() { return instance; }
-
   engine::Ref<engine::GameObject> gunManagerUIObjects;
   engine::Ref<engine::Slider> gunLevelSlider;
   engine::Ref<engine::Text> gunLevelText;
 
   CanvasWorldManager() = default;
   CanvasWorldManager(const CanvasWorldManager&) = default;
-  ~CanvasWorldManager() override;
+  ~CanvasWorldManager() override = default;
 
   void Awake() override;
   void OnDestroy() override;

@@ -17,16 +17,13 @@
 #include "Scripts/Flow/LevelManager.h"
 #include "Scripts/Flow/SoundManager.h"
 #include "Scripts/Progress/DataManager.h"
+#include "Scripts/Progress/SavedKeys.h"
 #include "Scripts/Utils/AbbrevationUtility.h"
 #include "Scripts/Utils/GenericObjectPool.h"
 
 namespace {
 engine::SettingsStore& Store() { return engine::Engine::Current().settings(); }
 }  // namespace
-
-GameManager::~GameManager() {
-  if (instance == this) instance = nullptr;
-}
 
 void GameManager::OnDestroy() {
   // A change made less than SaveInterval before the scene unloads (an upgrade bought just
@@ -35,11 +32,11 @@ void GameManager::OnDestroy() {
     FlushMoneyToPlayerPrefs();
     moneyDirty = false;
   }
-  if (instance == this) instance = nullptr;
+  Release();
 }
 
 void GameManager::Awake() {
-  instance = this;
+  Claim();
 
   punishmentTextPool =
       CreatePool("PunishmentTextPool", hitObstaclePunishmentTextObjPrefab.get(), 5);
@@ -50,8 +47,8 @@ void GameManager::Awake() {
   onUpdateMoney.Clear();
   onLevelFinished.Clear();
 
-  allMoney = Store().GetFloat("allMoney", 0.f);
-  allScore = Store().GetFloat("allScore", 0.f);
+  allMoney = SavedKeys::Read(SavedKeys::allMoney);
+  allScore = SavedKeys::Read(SavedKeys::allScore);
   if (canvas) {
     if (engine::Transform* label = canvas->transform().Find("AllMoneyUI/AllMoneyText")) {
       allMoneyText = label->gameObject().GetComponent<engine::Text>();
@@ -115,11 +112,10 @@ void GameManager::UpdateMoney(float moneyAmount) {
 }
 
 void GameManager::FlushMoneyToPlayerPrefs() {
-  auto& store = Store();
-  store.SetFloat("allMoney", allMoney);
-  store.SetFloat("allScore", allScore);
-  store.SetFloat("levelScore", levelScore);
-  store.Save();
+  SavedKeys::Write(SavedKeys::allMoney, allMoney);
+  SavedKeys::Write(SavedKeys::allScore, allScore);
+  SavedKeys::Write(SavedKeys::levelScore, levelScore);
+  Store().Save();
 }
 
 void GameManager::OnApplicationPause(bool paused) {

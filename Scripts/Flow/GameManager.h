@@ -6,18 +6,16 @@
 #include "Engine/Core/Object.h"
 #include "Engine/Core/Routine.h"
 #include "Scripts/Utils/GenericObjectPool.h"
+#include "Scripts/Utils/SceneSingleton.h"
 
 namespace engine {
 class Text;
 }
 
 
-class GameManager : public engine::Behaviour {
+class GameManager : public engine::Behaviour, public SceneSingleton<GameManager> {
  public:
   static constexpr float SaveInterval = 2.5f;
-
-  inline static GameManager* instance = nullptr;
-  static GameManager* Instance() { return instance; }
 
   engine::Ref<engine::GameObject> canvas;
   engine::Ref<engine::GameObject> canvasWorld;
@@ -31,8 +29,8 @@ class GameManager : public engine::Behaviour {
   engine::Ref<engine::GameObject> mergeCubeEffect2Prefab;
   engine::Ref<engine::GameObject> stackEffect;
   engine::Ref<engine::GameObject> hitObstaclePunishmentTextObjPrefab;
-  inline static engine::Event<> onUpdateMoney;
-  inline static engine::Event<> onLevelFinished;
+  inline static engine::OwnedEvent<GameManager> onUpdateMoney;
+  inline static engine::OwnedEvent<GameManager> onLevelFinished;
   // The lens-distortion feedback played on a merge is wired by the merge rules.
   bool levelEnd = false;
   bool levelSuccess = false;
@@ -47,7 +45,7 @@ class GameManager : public engine::Behaviour {
 
   GameManager() = default;
   GameManager(const GameManager&) = default;
-  ~GameManager() override;
+  ~GameManager() override = default;
 
   GenericObjectPool* MergeEffect1Pool() const { return mergeEffect1Pool.get(); }
   GenericObjectPool* MergeEffect2Pool() const { return mergeEffect2Pool.get(); }

@@ -8,43 +8,32 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Core/SceneManager.h"
-#include "Engine/Storage/SettingsStore.h"
 #include "Engine/UI/Text.h"
-#include "Scripts/Progress/PlayerPrefsX.h"
+#include "Scripts/Progress/SavedKeys.h"
 
-namespace {
-engine::SettingsStore& Store() { return engine::Engine::Current().settings(); }
-}  // namespace
+void LevelManager::OnEnable() { Claim(); }
 
-LevelManager::~LevelManager() {
-  if (instance == this) instance = nullptr;
-}
-
-void LevelManager::OnEnable() { instance = this; }
-
-void LevelManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
-}
+void LevelManager::OnDestroy() { Release(); }
 
 void LevelManager::Awake() {
-  auto& store = Store();
+  using namespace SavedKeys;
   const int b = engine::SceneManager::GetActiveSceneBuildIndex();
-  if (b != 0) store.SetInt("LEVELID", b);
-  if (b != store.GetInt("LEVELID", 0)) {
+  if (b != 0) Write(LEVELID, b);
+  if (b != Read(LEVELID)) {
     engine::Log::Info("Loadİkinci Kısım");
-    engine::SceneManager::LoadScene(store.GetInt("LEVELID", 0));
+    engine::SceneManager::LoadScene(Read(LEVELID));
   }
-  if (b == kLastLevelScene) store.SetInt("isLastLevel", 1);
+  if (b == kLastLevelScene) Write(SavedKeys::isLastLevel, 1);
 
-  isLastLevel = store.GetInt("isLastLevel", 0);
-  extraLevelCount = store.GetInt("extraLevelCount", 0);
+  isLastLevel = Read(SavedKeys::isLastLevel);
+  extraLevelCount = Read(SavedKeys::extraLevelCount);
   levelNumber = isLastLevel == 1 ? extraLevelCount + kLastLevelScene : b;
   if (currentText) currentText->text = "LEVEL " + std::to_string(levelNumber);
   engine::Log::Info("levelNumber " + std::to_string(levelNumber));
 
   // A damaged or shortened array must not leave fewer than four entries behind: the shift
   // of NextLevel and the log line below read all four.
-  const std::vector<int> saved = PlayerPrefsX::GetIntArray("levelIndexLast4", 0, 4);
+  const std::vector<int> saved = SavedKeys::Read(SavedKeys::levelIndexLast4);
   levelIndexLast4.fill(0);
   std::copy_n(saved.begin(), std::min(saved.size(), levelIndexLast4.size()),
               levelIndexLast4.begin());
@@ -68,7 +57,6 @@ engine::Routine LevelManager::IENextLevel() {
   std::shift_right(levelIndexLast4.begin(), levelIndexLast4.end(), 1);
   levelIndexLast4[0] = b;
 
-  auto& store = Store();
   if (isLastLevel == 1) {
     levelIndexList.clear();
     for (int i = 0; i < kCandidateCount; ++i) levelIndexList.push_back(i);
@@ -82,11 +70,11 @@ engine::Routine LevelManager::IENextLevel() {
     const int p = engine::Random::Shared().Range(kFirstDrawPosition, n - 1);
     engine::SceneManager::LoadScene(levelIndexList[p]);
     extraLevelCount += 1;
-    store.SetInt("extraLevelCount", extraLevelCount);
+    SavedKeys::Write(SavedKeys::extraLevelCount, extraLevelCount);
   } else {
     engine::SceneManager::LoadScene(b + 1);
   }
-  PlayerPrefsX::SetIntArray("levelIndexLast4", levelIndexLast4);
+  SavedKeys::Write(SavedKeys::levelIndexLast4, levelIndexLast4);
 
   // The level event tracker reports the completed levelNumber to the attribution
   // milestones here.

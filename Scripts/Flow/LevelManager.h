@@ -7,20 +7,18 @@
 #include "Engine/Core/Behaviour.h"
 #include "Engine/Core/Object.h"
 #include "Engine/Core/Routine.h"
+#include "Scripts/Utils/SceneSingleton.h"
 
 namespace engine {
 class Text;
 }
 
-class LevelManager : public engine::Behaviour {
+class LevelManager : public engine::Behaviour, public SceneSingleton<LevelManager> {
  public:
   static constexpr int kLastLevelScene = 55;
   // Endless mode draws from the build indices 0..kCandidateCount-1.
   static constexpr int kCandidateCount = 53;
   static constexpr int kFirstDrawPosition = 5;
-
-  inline static LevelManager* instance = nullptr;
-  static LevelManager* Instance() { return instance; }
 
   bool inProgressionNextLevel = false;
   engine::Ref<engine::Text> currentText;
@@ -34,7 +32,7 @@ class LevelManager : public engine::Behaviour {
 
   LevelManager() = default;
   LevelManager(const LevelManager&) = default;
-  ~LevelManager() override;
+  ~LevelManager() override = default;
 
   void NextLevel();
   void Restart();

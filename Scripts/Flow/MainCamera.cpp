@@ -6,15 +6,9 @@
 #include "Engine/Core/Transform.h"
 #include "Engine/Core/Tween.h"
 
-MainCamera::~MainCamera() {
-  if (instance == this) instance = nullptr;
-}
+void MainCamera::Awake() { Claim(); }
 
-void MainCamera::Awake() { instance = this; }
-
-void MainCamera::OnDestroy() {
-  if (instance == this) instance = nullptr;
-}
+void MainCamera::OnDestroy() { Release(); }
 
 void MainCamera::SetFollowObject(engine::Transform* followTr, float startSetPosTime) {
   isFollow = false;

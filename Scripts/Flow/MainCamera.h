@@ -2,20 +2,18 @@
 // The game camera: glides onto a camera point, then follows it (x eased, y and z exact).
 #include "Engine/Core/Behaviour.h"
 #include "Engine/Core/Object.h"
+#include "Scripts/Utils/SceneSingleton.h"
 
-class MainCamera : public engine::Behaviour {
+class MainCamera : public engine::Behaviour, public SceneSingleton<MainCamera> {
  public:
   static constexpr float kFollowSharpness = 3.5f;
-
-  inline static MainCamera* instance = nullptr;
-  static MainCamera* Instance() { return instance; }
 
   engine::Ref<engine::Transform> followObject;
   bool isFollow = false;
 
   MainCamera() = default;
   MainCamera(const MainCamera&) = default;
-  ~MainCamera() override;
+  ~MainCamera() override = default;
 
   void SetFollowObject(engine::Transform* followTr, float startSetPosTime);
 

@@ -1,11 +1,5 @@
 #include "Scripts/Flow/SoundManager.h"
 
-SoundManager::~SoundManager() {
-  if (instance == this) instance = nullptr;
-}
+void SoundManager::OnEnable() { Claim(); }
 
-void SoundManager::OnEnable() { instance = this; }
-
-void SoundManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
-}
+void SoundManager::OnDestroy() { Release(); }

@@ -8,12 +8,10 @@
 #include "Engine/Audio/AudioSource.h"
 #include "Engine/Core/Behaviour.h"
 #include "Engine/Core/Object.h"
+#include "Scripts/Utils/SceneSingleton.h"
 
-class SoundManager : public engine::Behaviour {
+class SoundManager : public engine::Behaviour, public SceneSingleton<SoundManager> {
  public:
-  inline static SoundManager* instance = nullptr;
-  static SoundManager* Instance() { return instance; }
-
   engine::Ref<engine::AudioSource> successAudio;
   engine::Ref<engine::AudioSource> failAudio;
   engine::Ref<engine::AudioSource> cubeHitAudio;
@@ -27,7 +25,7 @@ class SoundManager : public engine::Behaviour {
 
   SoundManager() = default;
   SoundManager(const SoundManager&) = default;
-  ~SoundManager() override;
+  ~SoundManager() override = default;
 
   void OnEnable() override;
   void OnDestroy() override;

@@ -4,15 +4,12 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <tuple>
 
-#include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
-#include "Engine/Storage/SettingsStore.h"
-#include "Scripts/Progress/PlayerPrefsX.h"
+#include "Scripts/Progress/SavedKeys.h"
 
 namespace {
-
-engine::SettingsStore& Store() { return engine::Engine::Current().settings(); }
 
 // Prices are whole coins: the single-precision product truncated toward zero, saturated so
 // that an absurd upgrade level cannot overflow.
@@ -26,88 +23,93 @@ int Price(std::int64_t polynomial, float factor) {
 
 }  // namespace
 
-DataManager::~DataManager() {
-  if (instance == this) instance = nullptr;
-}
-
 void DataManager::Awake() {
-  instance = this;
+  Claim();
   Load();
 }
 
-void DataManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+void DataManager::OnDestroy() { Release(); }
+
+namespace {
+
+// Which moment of Save writes a key; Load reads every key of the table in table order.
+enum class SaveStep { Upgrades, Stack, MergeField, CubeLevel, SideOffers, Capacity, FinalSection, Floor, Gun };
+
+template <class Key, class Field>
+struct Binding {
+  const Key* key;
+  Field DataManager::*field;
+  SaveStep step;
+};
+
+constexpr auto kSavedFields = std::tuple{
+    Binding{&SavedKeys::addHumanIndex, &DataManager::addHumanIndex, SaveStep::Upgrades},
+    Binding{&SavedKeys::mergeHumanIndex, &DataManager::mergeHumanIndex, SaveStep::Upgrades},
+    Binding{&SavedKeys::income, &DataManager::income, SaveStep::Upgrades},
+    Binding{&SavedKeys::incomeIndex, &DataManager::incomeIndex, SaveStep::Upgrades},
+    Binding{&SavedKeys::cubeStackedLevelOrderArray, &DataManager::cubeStackedLevelOrderArray, SaveStep::Stack},
+    Binding{&SavedKeys::cubeInMergeFieldLevelOrderArray, &DataManager::cubeInMergeFieldLevelOrderArray,
+            SaveStep::MergeField},
+    Binding{&SavedKeys::cubeInMergeFieldPositionArray, &DataManager::cubeInMergeFieldPositionArray,
+            SaveStep::MergeField},
+    Binding{&SavedKeys::cubeInMergeFieldRotationArray, &DataManager::cubeInMergeFieldRotationArray,
+            SaveStep::MergeField},
+    Binding{&SavedKeys::rainbowCubeCount, &DataManager::rainbowCubeCount, SaveStep::Stack},
+    Binding{&SavedKeys::bombCubeCount, &DataManager::bombCubeCount, SaveStep::Stack},
+    Binding{&SavedKeys::highestOpenedCubeLevel, &DataManager::highestOpenedCubeLevel, SaveStep::CubeLevel},
+    Binding{&SavedKeys::canOpenDoubleGunSideButton, &DataManager::canOpenDoubleGunSideButton, SaveStep::SideOffers},
+    Binding{&SavedKeys::canOpenCapacitySideButton, &DataManager::canOpenCapacitySideButton, SaveStep::SideOffers},
+    Binding{&SavedKeys::canOpenInfiniteCubeSideButton, &DataManager::canOpenInfiniteCubeSideButton,
+            SaveStep::SideOffers},
+    Binding{&SavedKeys::starCapacityCount, &DataManager::starCapacityCount, SaveStep::Capacity},
+    Binding{&SavedKeys::openedChestCount, &DataManager::openedChestCount, SaveStep::FinalSection},
+    Binding{&SavedKeys::minCanOpenCubeLevel2, &DataManager::minCanOpenCubeLevel2, SaveStep::Floor},
+    Binding{&SavedKeys::highestOpenedGunLevel, &DataManager::highestOpenedGunLevel, SaveStep::Gun},
+    Binding{&SavedKeys::finalBestRewardReceivedCount, &DataManager::finalBestRewardReceivedCount,
+            SaveStep::FinalSection},
+    Binding{&SavedKeys::hasReceivedPlatformChest, &DataManager::hasReceivedPlatformChest, SaveStep::FinalSection},
+};
+
+void WriteStep(const DataManager& data, SaveStep step) {
+  std::apply(
+      [&](const auto&... binding) {
+        ((binding.step == step ? SavedKeys::Write(*binding.key, data.*binding.field) : void()), ...);
+      },
+      kSavedFields);
 }
 
+}  // namespace
+
 void DataManager::Load() {
-  auto& store = Store();
-  addHumanIndex = store.GetInt("addHumanIndex", 1);
-  mergeHumanIndex = store.GetInt("mergeHumanIndex", 1);
-  income = store.GetFloat("income", 1.f);
-  incomeIndex = store.GetInt("incomeIndex", 1);
-  cubeStackedLevelOrderArray = PlayerPrefsX::GetIntArray("cubeStackedLevelOrderArray", 1, 5);
-  cubeInMergeFieldLevelOrderArray =
-      PlayerPrefsX::GetIntArray("cubeInMergeFieldLevelOrderArray", 0, 0);
-  cubeInMergeFieldPositionArray =
-      PlayerPrefsX::GetVector3Array("cubeInMergeFieldPositionArray", engine::Vector3{}, 0);
-  cubeInMergeFieldRotationArray =
-      PlayerPrefsX::GetVector3Array("cubeInMergeFieldRotationArray", engine::Vector3{}, 0);
-  rainbowCubeCount = store.GetInt("rainbowCubeCount", 0);
-  bombCubeCount = store.GetInt("bombCubeCount", 0);
-  highestOpenedCubeLevel = store.GetInt("highestOpenedCubeLevel", 4);
-  canOpenDoubleGunSideButton = PlayerPrefsX::GetBool("canOpenDoubleGunSideButton", false);
-  canOpenCapacitySideButton = PlayerPrefsX::GetBool("canOpenCapacitySideButton", false);
-  canOpenInfiniteCubeSideButton = PlayerPrefsX::GetBool("canOpenInfiniteCubeSideButton", false);
-  starCapacityCount = store.GetInt("starCapacityCount", 3);
-  openedChestCount = store.GetInt("openedChestCount", 0);
-  minCanOpenCubeLevel2 = store.GetFloat("minCanOpenCubeLevel2", 1.f);
-  highestOpenedGunLevel = store.GetInt("highestOpenedGunLevel", 1);
-  finalBestRewardReceivedCount = store.GetInt("finalBestRewardReceivedCount", 0);
-  hasReceivedPlatformChest = PlayerPrefsX::GetBool("hasReceivedPlatformChest", false);
+  std::apply([&](const auto&... binding) { ((this->*binding.field = SavedKeys::Read(*binding.key)), ...); },
+             kSavedFields);
 }
 
 void DataManager::Save() {
-  auto& store = Store();
-  store.SetInt("addHumanIndex", addHumanIndex);
-  store.SetInt("mergeHumanIndex", mergeHumanIndex);
-  store.SetFloat("income", income);
-  store.SetInt("incomeIndex", incomeIndex);
-
+  WriteStep(*this, SaveStep::Upgrades);
   SaveStackedCube();
-
   // GeneralControl's highestOpenedCubeLevel is copied into the field here.
-  store.SetInt("highestOpenedCubeLevel", highestOpenedCubeLevel);
-
+  WriteStep(*this, SaveStep::CubeLevel);
   // UIManager's three side-offer flags are copied into the fields here.
-  PlayerPrefsX::SetBool("canOpenDoubleGunSideButton", canOpenDoubleGunSideButton);
-  PlayerPrefsX::SetBool("canOpenCapacitySideButton", canOpenCapacitySideButton);
-  PlayerPrefsX::SetBool("canOpenInfiniteCubeSideButton", canOpenInfiniteCubeSideButton);
-
-  store.SetInt("starCapacityCount", starCapacityCount);
-
-  // The final section, when the scene has one, writes openedChestCount,
-  // finalBestRewardReceivedCount and hasReceivedPlatformChest here.
-
+  WriteStep(*this, SaveStep::SideOffers);
+  WriteStep(*this, SaveStep::Capacity);
+  // The final section, when the scene has one, gives its three fields here and they are
+  // written with WriteStep(*this, SaveStep::FinalSection).
   // GeneralControl's minCanOpenCubeLevel2 is copied into the field here.
-  store.SetFloat("minCanOpenCubeLevel2", minCanOpenCubeLevel2);
-
+  WriteStep(*this, SaveStep::Floor);
   // GunManager, when the scene has one, gives highestOpenedGunLevel here.
 }
 
 void DataManager::SaveStackedCube() {
   // The levels come from GeneralControl's cubeListStacked, and the two counts from the
   // lengths of its rainbow and bomb lists, once the section controller exists.
-  PlayerPrefsX::SetIntArray("cubeStackedLevelOrderArray", cubeStackedLevelOrderArray);
-  Store().SetInt("rainbowCubeCount", rainbowCubeCount);
-  Store().SetInt("bombCubeCount", bombCubeCount);
+  WriteStep(*this, SaveStep::Stack);
 }
 
 void DataManager::SaveCubeDataInMergeField() {
   // The three arrays are built from GeneralControl's cubeListInMergeField (level, world
   // position, local Euler angles) once the section controller exists.
-  PlayerPrefsX::SetIntArray("cubeInMergeFieldLevelOrderArray", cubeInMergeFieldLevelOrderArray);
-  PlayerPrefsX::SetVector3Array("cubeInMergeFieldPositionArray", cubeInMergeFieldPositionArray);
-  PlayerPrefsX::SetVector3Array("cubeInMergeFieldRotationArray", cubeInMergeFieldRotationArray);
+  WriteStep(*this, SaveStep::MergeField);
   engine::Log::Info("DataSaveCube " + std::to_string(cubeInMergeFieldLevelOrderArray.size()));
 }
 

@@ -5,13 +5,11 @@
 
 #include "Engine/Core/Behaviour.h"
 #include "Engine/Core/Math.h"
+#include "Scripts/Utils/SceneSingleton.h"
 
-class DataManager : public engine::Behaviour {
+class DataManager : public engine::Behaviour, public SceneSingleton<DataManager> {
  public:
   enum class UpgradeType { addMan = 0, mergeMan = 1, income = 2 };
-
-  inline static DataManager* instance = nullptr;
-  static DataManager* Instance() { return instance; }
 
   int addHumanIndex = 1;
   int mergeHumanIndex = 1;
@@ -36,7 +34,7 @@ class DataManager : public engine::Behaviour {
 
   DataManager() = default;
   DataManager(const DataManager&) = default;
-  ~DataManager() override;
+  ~DataManager() override = default;
 
   void Load();
   void Save();

@@ -27,7 +27,7 @@ class GameManagerTest : public ::testing::Test {
 
 TEST_F(GameManagerTest, MoneyChangesUpdateTheLabelAndOnlyGainsCountAsScore) {
   int raised = 0;
-  GameManager::onUpdateMoney.Add([&] { ++raised; });
+  const auto moneyRaised = GameManager::onUpdateMoney.Subscribe([&] { ++raised; });
   gm->UpdateMoney(1234.9f);
   EXPECT_EQ(MoneyLabel(), "1.2K");
   gm->UpdateMoney(-234.9f);
@@ -77,7 +77,7 @@ TEST_F(GameManagerTest, AChangeJustBeforeARestartIsKept) {
 
 TEST_F(GameManagerTest, WinningEndsTheLevelOnceAndShowsTheSuccessPanelAfterASecond) {
   int finished = 0;
-  GameManager::onLevelFinished.Add([&] { ++finished; });
+  const auto levelFinished = GameManager::onLevelFinished.Subscribe([&] { ++finished; });
   DataManager::Instance()->addHumanIndex = 6;
   gm->UpdateMoney(10.f);
   gm->GameEnd(true);
@@ -114,8 +114,8 @@ TEST_F(GameManagerTest, LosingShowsTheFailPanelWhoseButtonRestarts) {
 
 TEST_F(GameManagerTest, EventsOfThePreviousSceneAreDropped) {
   int calls = 0;
-  GameManager::onUpdateMoney.Add([&] { ++calls; });
-  GameManager::onLevelFinished.Add([&] { ++calls; });
+  const auto moneyRaised = GameManager::onUpdateMoney.Subscribe([&] { ++calls; });
+  const auto levelFinished = GameManager::onLevelFinished.Subscribe([&] { ++calls; });
   LevelManager::Instance()->Restart();
   game.driver.Step(2);
   GameManager::Instance()->UpdateMoney(1.f);

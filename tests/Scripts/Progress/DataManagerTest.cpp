@@ -112,6 +112,48 @@ TEST_F(DataManagerTest, SaveCubeDataInMergeFieldWritesTheThreeArraysAndLogs) {
   EXPECT_TRUE(driver.log().Contains("DataSaveCube 2"));
 }
 
+TEST_F(DataManagerTest, EverySavedFieldLoadsBackAsItWasSaved) {
+  DataManager* saved = Create();
+  saved->addHumanIndex = 4;
+  saved->mergeHumanIndex = 3;
+  saved->income = 1.3f;
+  saved->incomeIndex = 4;
+  saved->cubeStackedLevelOrderArray = {2, 3};
+  saved->cubeInMergeFieldLevelOrderArray = {6};
+  saved->cubeInMergeFieldPositionArray = {{1.f, 0.5f, -2.f}};
+  saved->cubeInMergeFieldRotationArray = {{0.f, 45.f, 0.f}};
+  saved->rainbowCubeCount = 2;
+  saved->bombCubeCount = 1;
+  saved->highestOpenedCubeLevel = 7;
+  saved->canOpenDoubleGunSideButton = true;
+  saved->canOpenCapacitySideButton = true;
+  saved->canOpenInfiniteCubeSideButton = true;
+  saved->starCapacityCount = 4;
+  saved->minCanOpenCubeLevel2 = 3.25f;
+  saved->Save();
+  saved->SaveCubeDataInMergeField();
+
+  const DataManager* loaded = Create();
+  EXPECT_EQ(loaded->addHumanIndex, 4);
+  EXPECT_EQ(loaded->mergeHumanIndex, 3);
+  EXPECT_EQ(loaded->income, 1.3f);
+  EXPECT_EQ(loaded->incomeIndex, 4);
+  EXPECT_EQ(loaded->cubeStackedLevelOrderArray, (std::vector<int>{2, 3}));
+  EXPECT_EQ(loaded->cubeInMergeFieldLevelOrderArray, (std::vector<int>{6}));
+  ASSERT_EQ(loaded->cubeInMergeFieldPositionArray.size(), 1u);
+  EXPECT_EQ(loaded->cubeInMergeFieldPositionArray[0].z, -2.f);
+  ASSERT_EQ(loaded->cubeInMergeFieldRotationArray.size(), 1u);
+  EXPECT_EQ(loaded->cubeInMergeFieldRotationArray[0].y, 45.f);
+  EXPECT_EQ(loaded->rainbowCubeCount, 2);
+  EXPECT_EQ(loaded->bombCubeCount, 1);
+  EXPECT_EQ(loaded->highestOpenedCubeLevel, 7);
+  EXPECT_TRUE(loaded->canOpenDoubleGunSideButton);
+  EXPECT_TRUE(loaded->canOpenCapacitySideButton);
+  EXPECT_TRUE(loaded->canOpenInfiniteCubeSideButton);
+  EXPECT_EQ(loaded->starCapacityCount, 4);
+  EXPECT_EQ(loaded->minCanOpenCubeLevel2, 3.25f);
+}
+
 struct CostCase {
   Type type;
   int level;

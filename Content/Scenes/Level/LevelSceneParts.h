@@ -1,0 +1,26 @@
+#pragma once
+// What the level scene's builders have made so far, for the builders after them to wire
+// (the references the editor would drag between objects).
+namespace engine {
+class GameObject;
+class Text;
+}  // namespace engine
+class CanvasManager;
+class CanvasWorldManager;
+class MainCamera;
+class SoundManager;
+
+struct LevelSceneParts {
+  MainCamera* mainCamera = nullptr;
+  CanvasManager* canvasManager = nullptr;
+  CanvasWorldManager* canvasWorldManager = nullptr;
+  SoundManager* soundManager = nullptr;
+  engine::GameObject* canvas = nullptr;
+  engine::GameObject* canvasWorld = nullptr;
+  engine::GameObject* successPanel = nullptr;
+  engine::GameObject* failPanel = nullptr;
+  engine::GameObject* failPanelRetryButton = nullptr;
+  engine::GameObject* loadingScreen = nullptr;
+  engine::GameObject* loadingBar = nullptr;
+  engine::Text* levelText = nullptr;
+};

@@ -1,0 +1,8 @@
+#pragma once
+// The world-space canvas and its CanvasWorldManager.
+struct LevelSceneParts;
+
+class WorldCanvasBuilder {
+ public:
+  static void Build(LevelSceneParts& parts);
+};
