@@ -14,6 +14,7 @@
 #include "Engine/Device/Application.h"
 #include "Engine/Net/HttpClient.h"
 #include "Engine/Storage/DataFolder.h"
+#include "Engine/Storage/FileUtil.h"
 #include "Engine/Storage/SettingsStore.h"
 #include "Nimbo/Tools/Utils/NBAPIHelpers.h"
 
@@ -22,9 +23,10 @@ namespace {
 
 // Empty when `folder` exists (or could be created) and takes new files.
 std::string UnusableFolderReason(const std::filesystem::path& folder) {
+  if (const std::error_code created = engine::FileUtil::CreatePrivateDirectories(folder)) {
+    return created.message();
+  }
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) return ec.message();
   if (!std::filesystem::is_directory(folder, ec)) return "not a folder";
   if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
   return {};
@@ -85,7 +87,8 @@ bool GameSession::Start() {
     return false;
   }
   if (!engine_->settings().IsPersistent()) {
-    error_ = "cannot open the settings store in " + engine_->dataFolder().string();
+    error_ = "cannot open the settings store in " + engine_->dataFolder().string() + ": " +
+             engine_->settings().OpenError();
     engine_.reset();  // nothing ran that a quit would have to save
     return false;
   }

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Storage/FileUtil.h"
 
 namespace engine {
 
@@ -35,9 +36,12 @@ DataFolder::DataFolder(const std::filesystem::path& explicitPath, const EnvLooku
 const std::filesystem::path& DataFolder::Path() const {
   if (!created_) {
     created_ = true;
-    std::error_code ec;
-    std::filesystem::create_directories(path_, ec);
-    if (ec) Log::Error("DataFolder: cannot create " + path_.string() + ": " + ec.message());
+    if (const auto ec = FileUtil::CreatePrivateDirectories(path_)) {
+      Log::Error("DataFolder: cannot create " + path_.string() + ": " + ec.message());
+    } else if (const int removed = FileUtil::RemoveStaleTemporaries(path_); removed > 0) {
+      Log::Info("DataFolder: removed " + std::to_string(removed) +
+                " temporary files left by interrupted writes");
+    }
   }
   return path_;
 }

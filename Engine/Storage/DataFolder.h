@@ -1,6 +1,6 @@
 #pragma once
 // Where the application keeps its files: the command-line path, else $CUBERUN_DATA_DIR,
-// else $XDG_DATA_HOME/cuberun, else $HOME/.local/share/cuberun. Created on first use.
+// else $XDG_DATA_HOME/cuberun, else $HOME/.local/share/cuberun. Created on first use, 0700.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -23,7 +23,8 @@ class DataFolder {
   explicit DataFolder(const std::filesystem::path& explicitPath = {},
                       const EnvLookup& env = ProcessEnv);
 
-  // The folder, created if it does not exist yet (a failure is logged once).
+  // The folder, created for its owner alone if it does not exist yet (a failure is logged
+  // once). The first use also removes the temporaries of interrupted writes.
   const std::filesystem::path& Path() const;
   // A file in the folder.
   std::filesystem::path File(std::string_view name) const { return Path() / name; }

@@ -1,9 +1,12 @@
 #include "Engine/Storage/FileUtil.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -64,7 +67,71 @@ void SyncDirectory(const std::filesystem::path& dir) {
   if (fd.get() >= 0) ::fsync(fd.get());
 }
 
+constexpr std::string_view kTempMark = ".tmp-";
+
+// The writer's process id in "<name>.tmp-<pid>-<n>", 0 when the name is not one of ours.
+pid_t TempWriter(std::string_view name) {
+  const auto mark = name.rfind(kTempMark);
+  if (mark == std::string_view::npos || mark == 0) return 0;
+  const std::string_view rest = name.substr(mark + kTempMark.size());
+  const auto dash = rest.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return 0;
+  long pid = 0;
+  auto [end, ec] = std::from_chars(rest.data(), rest.data() + dash, pid);
+  if (ec != std::errc() || end != rest.data() + dash || pid <= 0) return 0;
+  unsigned long n = 0;
+  auto [end2, ec2] = std::from_chars(rest.data() + dash + 1, rest.data() + rest.size(), n);
+  if (ec2 != std::errc() || end2 != rest.data() + rest.size()) return 0;
+  return static_cast<pid_t>(pid);
+}
+
+bool ProcessAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
 }  // namespace
+
+std::error_code FileUtil::CreatePrivateDirectories(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (path.empty() || std::filesystem::is_directory(path, ec)) return {};
+  if (path.has_parent_path() && path.parent_path() != path) {
+    if (auto parent = CreatePrivateDirectories(path.parent_path())) return parent;
+  }
+  if (::mkdir(path.c_str(), 0700) != 0) {
+    const int err = errno;
+    if (err == EEXIST && std::filesystem::is_directory(path, ec)) return {};
+    return {err, std::generic_category()};
+  }
+  ::chmod(path.c_str(), 0700);  // the umask may have taken more
+  return {};
+}
+
+void FileUtil::CreatePrivateFile(const std::filesystem::path& path) {
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+}
+
+int FileUtil::RemoveStaleTemporaries(const std::filesystem::path& folder,
+                                     std::chrono::seconds minAge) {
+  using namespace std::chrono;
+  std::error_code ec;
+  const auto now = std::filesystem::file_time_type::clock::now();
+  int removed = 0;
+  auto it = std::filesystem::recursive_directory_iterator(
+      folder, std::filesystem::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const auto& entry = *it;
+    std::error_code entryEc;
+    if (!entry.is_regular_file(entryEc)) continue;
+    const pid_t writer = TempWriter(entry.path().filename().native());
+    if (writer == 0) continue;
+    const auto written = entry.last_write_time(entryEc);
+    if (entryEc) continue;
+    const auto age = now - written;
+    // A writer still alive may be writing it now, unless no write could take that long
+    // (process ids are reused).
+    if (age < minAge || (age < hours(1) && ProcessAlive(writer))) continue;
+    if (std::filesystem::remove(entry.path(), entryEc)) ++removed;
+  }
+  return removed;
+}
 
 std::optional<std::string> FileUtil::ReadText(const std::filesystem::path& path) {
   return ReadWhole<std::string>(path);
@@ -95,7 +162,7 @@ bool FileUtil::WriteBytesAtomic(const std::filesystem::path& path,
     return false;
   };
 
-  Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (fd.get() < 0) return fail("open");
   if (!WriteAll(fd.get(), bytes.data(), bytes.size())) return fail("write");
   if (::fsync(fd.get()) != 0) return fail("fsync");

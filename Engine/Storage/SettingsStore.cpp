@@ -2,11 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <bit>
+#include <cctype>
 #include <chrono>
 #include <system_error>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Storage/FileUtil.h"
 
 namespace engine {
 namespace {
@@ -35,6 +39,33 @@ bool Exec(sqlite3* db, const char* sql, std::string& error) {
   return false;
 }
 
+constexpr const char* kCreateTable =
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value NOT NULL)";
+
+// A path as the path part of an SQLite "file:" URI.
+std::string UriPath(const std::filesystem::path& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : std::filesystem::absolute(path).string()) {
+    const auto u = static_cast<unsigned char>(c);
+    if (std::isalnum(u) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 0xF];
+    }
+  }
+  return out;
+}
+
+// No write permission for anyone: someone protected the file on purpose, and even a
+// process that could write it anyway (root) must not take it over.
+bool IsWriteProtected(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 bool IsCorruption(int code) {
   const int primary = code & 0xFF;
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
@@ -44,26 +75,37 @@ bool IsCorruption(int code) {
 
 void SettingsStore::DbCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
-SettingsStore::SettingsStore(std::filesystem::path dbFile) : path_(std::move(dbFile)) { Open(); }
+SettingsStore::SettingsStore(std::filesystem::path dbFile, OpenMode mode)
+    : path_(std::move(dbFile)), mode_(mode) {
+  Open();
+}
 
 SettingsStore::~SettingsStore() = default;
 
 void SettingsStore::Open() {
-  std::error_code ec;
-  if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
+  const bool readOnly = mode_ == OpenMode::ReadOnly;
+  if (!readOnly) {
+    if (path_.has_parent_path()) FileUtil::CreatePrivateDirectories(path_.parent_path());
+    // SQLite gives its write-ahead and index files the database file's mode, so making
+    // the file first makes all three the owner's alone.
+    FileUtil::CreatePrivateFile(path_);
+  }
 
   std::string error;
   bool corrupt = false;
   if (OpenAndLoad(error, corrupt)) return;
-  if (!corrupt) {
+  if (!corrupt || readOnly) {
+    openError_ = error;
     Log::Error("SettingsStore: cannot open " + path_.string() + ": " + error +
-               "; settings will not be saved");
+               (readOnly ? "" : "; settings will not be saved"));
     return;
   }
   Log::Error("SettingsStore: " + path_.string() + " is damaged (" + error +
              "); starting with empty settings");
   MoveAside();
+  FileUtil::CreatePrivateFile(path_);
   if (!OpenAndLoad(error, corrupt)) {
+    openError_ = error;
     Log::Error("SettingsStore: cannot create " + path_.string() + ": " + error +
                "; settings will not be saved");
   }
@@ -73,10 +115,27 @@ bool SettingsStore::OpenAndLoad(std::string& error, bool& corrupt) {
   db_.reset();
   values_.clear();
   corrupt = false;
+  const bool readOnly = mode_ == OpenMode::ReadOnly;
 
+  std::string name = path_.string();
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  if (readOnly) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path_, ec)) {
+      error = "no such file";
+      return false;
+    }
+    // Without a write-ahead log every committed save is in the file itself, so it can be
+    // read as immutable: no lock, no index file, nothing written beside it. With one (a
+    // game running, or killed) the log must be read too.
+    std::filesystem::path wal = path_;
+    wal += "-wal";
+    name = "file:" + UriPath(path_) +
+           (std::filesystem::exists(wal, ec) ? "?mode=ro" : "?immutable=1");
+    flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+  }
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path_.c_str(), &raw,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
   DbPtr db(raw);
   if (rc != SQLITE_OK) {
     error = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
@@ -90,14 +149,19 @@ bool SettingsStore::OpenAndLoad(std::string& error, bool& corrupt) {
     corrupt = IsCorruption(sqlite3_errcode(db.get()));
     return false;
   };
-  // WAL keeps the last committed save readable whenever the process dies; FULL also makes
-  // each save survive a power cut.
-  if (!Exec(db.get(), "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", error) ||
-      !Exec(db.get(),
-            "CREATE TABLE IF NOT EXISTS prefs ("
-            "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value NOT NULL)",
-            error)) {
-    return failed();
+  if (!readOnly) {
+    // SQLite quietly opens a write-protected file read-only; every save would then fail.
+    if (sqlite3_db_readonly(db.get(), "main") == 1 || IsWriteProtected(path_)) {
+      error = "the file is read-only";
+      return false;
+    }
+    // WAL keeps the last committed save readable whenever the process dies. NORMAL does
+    // not wait on the disk at each commit: a crashed or killed process loses nothing (the
+    // system holds what was written), only a power cut can lose the last saves, and never
+    // leaves a damaged file.
+    if (!Exec(db.get(), "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", error)) {
+      return failed();
+    }
   }
 
   {
@@ -116,6 +180,16 @@ bool SettingsStore::OpenAndLoad(std::string& error, bool& corrupt) {
       error = text != nullptr ? text : "integrity check failed";
       corrupt = true;
       return false;
+    }
+  }
+
+  bool hasTable = false;
+  if (!CheckLayout(db.get(), hasTable, error, corrupt)) return false;
+  if (!hasTable) {
+    if (!readOnly && !Exec(db.get(), kCreateTable, error)) return failed();
+    if (readOnly) {
+      db_ = std::move(db);
+      return true;
     }
   }
 
@@ -155,6 +229,41 @@ bool SettingsStore::OpenAndLoad(std::string& error, bool& corrupt) {
     return failed();
   }
   db_ = std::move(db);
+  return true;
+}
+
+// The table must be the one this store writes: other columns (an older or foreign file)
+// would fail every save, or read values under the wrong types.
+bool SettingsStore::CheckLayout(sqlite3* db, bool& hasTable, std::string& error,
+                                bool& corrupt) {
+  Statement info(db, "PRAGMA table_info(prefs)");
+  if (!info) {
+    error = sqlite3_errmsg(db);
+    corrupt = IsCorruption(sqlite3_errcode(db));
+    return false;
+  }
+  static constexpr std::string_view kColumns[] = {"key", "type", "value"};
+  std::size_t column = 0;
+  bool same = true;
+  int step;
+  while ((step = sqlite3_step(info.get())) == SQLITE_ROW) {
+    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1));
+    const bool primary = sqlite3_column_int(info.get(), 5) != 0;
+    same = same && column < std::size(kColumns) && name != nullptr &&
+           kColumns[column] == name && primary == (column == 0);
+    ++column;
+  }
+  if (step != SQLITE_DONE) {
+    error = sqlite3_errmsg(db);
+    corrupt = IsCorruption(sqlite3_errcode(db));
+    return false;
+  }
+  hasTable = column > 0;
+  if (hasTable && (!same || column != std::size(kColumns))) {
+    error = "the prefs table has another layout";
+    corrupt = true;
+    return false;
+  }
   return true;
 }
 
@@ -234,10 +343,28 @@ void SettingsStore::DeleteAll() {
   clearAll_ = true;
 }
 
+SettingsStore::SaveBatch::~SaveBatch() {
+  if (--store_->batchDepth_ > 0 || !store_->saveDue_) return;
+  store_->saveDue_ = false;
+  store_->Write();
+}
+
 bool SettingsStore::Save() {
+  if (batchDepth_ > 0) {
+    saveDue_ = true;
+    return true;
+  }
+  return Write();
+}
+
+bool SettingsStore::Write() {
   if (!HasUnsavedChanges()) return true;
   if (!db_) {
     Log::Error("SettingsStore: no database, settings not saved");
+    return false;
+  }
+  if (mode_ == OpenMode::ReadOnly) {
+    Log::Error("SettingsStore: opened read-only, settings not saved");
     return false;
   }
   sqlite3* db = db_.get();
@@ -278,6 +405,7 @@ bool SettingsStore::Save() {
     if (sqlite3_step(s) != SQLITE_DONE) return fail(sqlite3_errmsg(db));
   }
   if (!Exec(db, "COMMIT", error)) return fail(error);
+  ++saveCount_;
   dirty_.clear();
   clearAll_ = false;
   return true;

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -228,6 +232,199 @@ TEST(SettingsStoreTest, UnopenablePathWorksInMemoryAndSaveFails) {
   EXPECT_TRUE(log.Contains("cannot open"));
   EXPECT_TRUE(std::filesystem::is_directory(db));
   EXPECT_TRUE(CorruptCopies(db).empty());
+}
+
+void Sql(const std::filesystem::path& db, const char* sql) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+  char* msg = nullptr;
+  EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
+  sqlite3_free(msg);
+  sqlite3_close(raw);
+}
+
+std::vector<std::string> FolderNames(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A file with a "prefs" table of another layout (an older version, another program) would
+// fail every save or read values under wrong types: it is handled like a damaged one.
+TEST(SettingsStoreTest, TableOfAnotherLayoutIsKeptAsideAndAFreshStoreStarts) {
+  const char* layouts[] = {
+      "CREATE TABLE prefs (key TEXT PRIMARY KEY, value TEXT); INSERT INTO prefs VALUES ('a', 'x')",
+      "CREATE TABLE prefs (key TEXT, type INTEGER, value); INSERT INTO prefs VALUES ('a', 0, 1)",
+      "CREATE TABLE prefs (key TEXT PRIMARY KEY, type INTEGER, value, extra);"
+      "INSERT INTO prefs VALUES ('a', 0, 1, 2)",
+      "CREATE TABLE prefs (name TEXT PRIMARY KEY, type INTEGER, value)",
+  };
+  for (const char* layout : layouts) {
+    SCOPED_TRACE(layout);
+    TempFolder dir;
+    const auto db = dir / "prefs.db";
+    Sql(db, layout);
+    LogCapture log;
+    {
+      SettingsStore store(db);
+      EXPECT_TRUE(store.IsPersistent());
+      EXPECT_TRUE(store.List().empty());
+      EXPECT_TRUE(log.Contains("another layout"));
+      EXPECT_TRUE(log.Contains("damaged file kept as"));
+      store.SetInt("fresh", 1);
+      ASSERT_TRUE(store.Save());
+    }
+    EXPECT_EQ(CorruptCopies(db).size(), 1u);
+    log.Clear();
+    SettingsStore reopened(db);
+    EXPECT_EQ(reopened.GetInt("fresh"), 1);
+    EXPECT_TRUE(log.Lines().empty());
+  }
+}
+
+// SQLite opens a write-protected file read-only without a word; a store that cannot save
+// must say so instead of losing every save.
+TEST(SettingsStoreTest, WriteProtectedFileIsNotTakenForAWorkingStore) {
+  TempFolder dir;
+  const auto db = dir / "prefs.db";
+  {
+    SettingsStore store(db);
+    store.SetInt("LEVELID", 7);
+    ASSERT_TRUE(store.Save());
+  }
+  const auto before = FileUtil::ReadText(db);
+  std::filesystem::permissions(db, std::filesystem::perms::owner_read |
+                                       std::filesystem::perms::group_read);
+  LogCapture log;
+  SettingsStore store(db);
+  EXPECT_FALSE(store.IsPersistent());
+  EXPECT_NE(store.OpenError().find("read-only"), std::string::npos);
+  EXPECT_TRUE(log.Contains("read-only"));
+  store.SetInt("LEVELID", 8);
+  EXPECT_FALSE(store.Save());
+  EXPECT_EQ(FileUtil::ReadText(db), before);
+  EXPECT_TRUE(CorruptCopies(db).empty());
+}
+
+TEST(SettingsStoreTest, ReadOnlyOpenReadsAndChangesNothing) {
+  TempFolder dir;
+  const auto valid = dir / "valid/prefs.db";
+  {
+    SettingsStore store(valid);
+    store.SetInt("LEVELID", 3);
+    store.SetString("s", "text");
+    ASSERT_TRUE(store.Save());
+  }
+  const auto damaged = dir / "damaged/prefs.db";
+  std::filesystem::create_directories(damaged.parent_path());
+  std::ofstream(damaged, std::ios::binary) << std::string(3000, '\x7f');
+  const auto foreign = dir / "foreign/prefs.db";
+  std::filesystem::create_directories(foreign.parent_path());
+  Sql(foreign, "CREATE TABLE prefs (key TEXT PRIMARY KEY, value TEXT)");
+
+  struct Case {
+    const char* name;
+    std::filesystem::path db;
+    bool persistent;
+    std::size_t values;
+  };
+  const Case cases[] = {
+      {"valid", valid, true, 2},
+      {"damaged", damaged, false, 0},
+      {"another layout", foreign, false, 0},
+      {"missing", dir / "missing/prefs.db", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto folder = c.db.parent_path();
+    const auto namesBefore = std::filesystem::exists(folder) ? FolderNames(folder)
+                                                              : std::vector<std::string>{};
+    const auto bytesBefore = FileUtil::ReadText(c.db);
+    {
+      SettingsStore store(c.db, SettingsStore::OpenMode::ReadOnly);
+      EXPECT_EQ(store.IsPersistent(), c.persistent);
+      EXPECT_EQ(store.List().size(), c.values);
+      EXPECT_EQ(store.OpenError().empty(), c.persistent);
+      if (c.persistent) {
+        EXPECT_EQ(store.GetInt("LEVELID"), 3);
+        // No lock or index files beside it while it is open, either.
+        EXPECT_EQ(FolderNames(folder), namesBefore);
+      }
+      store.SetInt("LEVELID", 4);
+      EXPECT_FALSE(store.Save());
+    }
+    EXPECT_EQ(std::filesystem::exists(folder) ? FolderNames(folder) : std::vector<std::string>{},
+              namesBefore);
+    EXPECT_EQ(FileUtil::ReadText(c.db), bytesBefore);
+  }
+}
+
+// While the game runs, its last saves may still be in the write-ahead log only.
+TEST(SettingsStoreTest, ReadOnlyOpenSeesSavesOfARunningWriter) {
+  TempFolder dir;
+  const auto db = dir / "prefs.db";
+  SettingsStore writer(db);
+  writer.SetInt("LEVELID", 9);
+  ASSERT_TRUE(writer.Save());
+  std::filesystem::path wal = db;
+  wal += "-wal";
+  ASSERT_TRUE(std::filesystem::exists(wal));
+  SettingsStore reader(db, SettingsStore::OpenMode::ReadOnly);
+  EXPECT_TRUE(reader.IsPersistent());
+  EXPECT_EQ(reader.GetInt("LEVELID"), 9);
+}
+
+TEST(SettingsStoreTest, FilesOfANewStoreAreTheOwnersAlone) {
+  TempFolder dir;
+  const auto db = dir / "prefs.db";
+  const mode_t oldMask = ::umask(0022);
+  SettingsStore store(db);
+  store.SetInt("a", 1);
+  ASSERT_TRUE(store.Save());
+  ::umask(oldMask);
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    std::filesystem::path file = db;
+    file += suffix;
+    ASSERT_TRUE(std::filesystem::exists(file)) << suffix;
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << suffix;
+  }
+}
+
+TEST(SettingsStoreTest, SavesInsideABatchBecomeOneTransactionAtItsEnd) {
+  TempFolder dir;
+  const auto db = dir / "prefs.db";
+  SettingsStore store(db);
+  {
+    SettingsStore::SaveBatch outer(store);
+    store.SetInt("a", 1);
+    EXPECT_TRUE(store.Save());
+    {
+      SettingsStore::SaveBatch inner(store);
+      store.SetInt("b", 2);
+      store.Save();
+    }
+    store.SetInt("c", 3);
+    store.Save();
+    EXPECT_EQ(store.SaveCount(), 0);
+    EXPECT_FALSE(SettingsStore(db).HasKey("a"));
+  }
+  EXPECT_EQ(store.SaveCount(), 1);
+  EXPECT_EQ(SettingsStore(db).List().size(), 3u);
+
+  // A batch in which nobody asked for a save writes nothing: changes wait for a real Save.
+  {
+    SettingsStore::SaveBatch batch(store);
+    store.SetInt("d", 4);
+  }
+  EXPECT_EQ(store.SaveCount(), 1);
+  EXPECT_FALSE(SettingsStore(db).HasKey("d"));
+  EXPECT_TRUE(store.Save());
+  EXPECT_TRUE(SettingsStore(db).HasKey("d"));
 }
 
 // A child process saves in a tight loop and is killed at random moments; after every kill
