@@ -195,6 +195,21 @@ TEST_F(RemoteConfigServiceTest, AFailedFetchActivatesNothingAndKeepsTheActiveVal
   EXPECT_TRUE(driver_.log().Contains("[RemoteConfigService] Fetch failed: "));
 }
 
+TEST_F(RemoteConfigServiceTest, ABadAnswerIsQuotedInTheLogAsOneShortLine) {
+  PassDependencyCheck();
+  std::string page;
+  for (int i = 0; i < 2000; ++i) page += "<p>maintenance</p>\n";
+  server_.Answer(200, page);
+  Fetch();
+  std::string warning;
+  for (const auto& text : driver_.log().Texts()) {
+    if (text.starts_with("[RemoteConfigService] Fetch failed: ")) warning = text;
+  }
+  EXPECT_LT(warning.size(), 400u);
+  EXPECT_EQ(warning.find('\n'), std::string::npos);
+  EXPECT_NE(warning.find("(" + std::to_string(page.size()) + " bytes)"), std::string::npos) << warning;
+}
+
 TEST_F(RemoteConfigServiceTest, AFetchBeforeTheDependencyCheckFailsWithoutAsking) {
   Fetch();
   EXPECT_EQ(service().Info().lastFetchStatus, LastFetchStatus::Failure);

@@ -210,8 +210,11 @@ TEST_F(FirebaseRemoteConfigTest, TheBootSceneMakesOneHolderThatOutlivesSceneLoad
   }));
   EXPECT_EQ(FirebaseRemoteConfig::Instance(), holder) << "kept across the level load";
 
-  // A second boot in the same run keeps the first holder and its flags.
+  // A second boot in the same run, or a second holder made by hand, keeps the first holder
+  // and its flags.
   engine::SceneManager::LoadScene(GameScenes::kBootScene);
+  driver.Step(2);
+  engine::GameObject::Create("AnotherHolder")->AddComponent<FirebaseRemoteConfig>();
   driver.Step(30);
   EXPECT_EQ(FirebaseRemoteConfig::Instance(), holder);
   EXPECT_EQ(engine::Engine::Current().FindObjectsOfType<FirebaseRemoteConfig>().size(), 1u);
