@@ -13,7 +13,9 @@ struct RemoteConfigAnswer {
   static constexpr std::size_t kMaxEntries = 3000;
   static constexpr std::size_t kMaxKeyLength = 256;
 
-  std::map<std::string, std::string, std::less<>> entries;  // key -> value text
+  using Values = std::map<std::string, std::string, std::less<>>;  // key -> value text
+
+  Values entries;
   std::string error;  // empty when the answer can be used
 
   bool ok() const { return error.empty(); }

@@ -1,5 +1,6 @@
 #include "Platform/RemoteConfigService/RemoteConfigService.h"
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -17,10 +18,12 @@ namespace {
 constexpr const char* kPath = "/v1/remoteconfig/";
 constexpr std::size_t kExcerpt = 200;
 
-// Outside text in a log line, cut to a readable length and marked as cut.
+// Outside text in a log line: one line, cut to a readable length and marked as cut.
 std::string Excerpt(std::string_view text) {
-  if (text.size() <= kExcerpt) return std::string(text);
-  return std::string(text.substr(0, kExcerpt)) + "... (" + std::to_string(text.size()) + " bytes)";
+  std::string out(text.substr(0, kExcerpt));
+  std::replace_if(out.begin(), out.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  if (text.size() > kExcerpt) out += "... (" + std::to_string(text.size()) + " bytes)";
+  return out;
 }
 
 std::string IsoUtc(std::time_t when) {

@@ -49,9 +49,9 @@ std::string InvariantDate(std::time_t when) {
 std::span<const FirebaseRemoteConfig::FlagKey> FirebaseRemoteConfig::FlagKeys() { return kFlagKeys; }
 
 void FirebaseRemoteConfig::Awake() {
-  // One holder per application start: a second boot keeps the first one's flags.
+  // One holder per application start: a second one goes and the first keeps its flags.
   if (instance != nullptr && instance != this) {
-    engine::Destroy(&gameObject());
+    engine::Destroy(this);
     return;
   }
   Claim();

@@ -2,7 +2,10 @@
 // layer's signing helpers are accepted, and a URL or body changed by one character is not.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -24,6 +27,7 @@ using Nimbo::NBAPIHelpers;
 constexpr const char* kSecret = "ServerTestSecret";
 constexpr const char* kApiKey = "server-test-key";
 constexpr const char* kEntries = R"([{"name":"c1","type":"CONFIG","params":{"coins":5}}])";
+constexpr const char* kFlags = R"({"entries":{"MoreCubeJumpField":"true"}})";
 
 class PublisherApiServerTest : public ::testing::Test {
  protected:
@@ -33,6 +37,8 @@ class PublisherApiServerTest : public ::testing::Test {
     NBAPIHelpers::SetSecret(kSecret);
     std::filesystem::create_directories(resources_.root() / "fixtures");
     std::ofstream(resources_.root() / "fixtures" / "com.cuberun.game.json") << kEntries;
+    std::filesystem::create_directories(resources_.root() / "fixtures" / "firebase");
+    std::ofstream(resources_.root() / "fixtures" / "firebase" / "com.cuberun.game.json") << kFlags;
     nimbo_test::ApiServerOptions options;
     options.fixtures = resources_.root() / "fixtures";
     options.apiKey = kApiKey;
@@ -57,9 +63,9 @@ class PublisherApiServerTest : public ::testing::Test {
     return Send(std::move(request));
   }
   engine::HttpResponse Post(const std::string& path, const std::string& body,
-                            const std::string& authorization) {
+                            const std::string& authorization, const std::string& method = "POST") {
     engine::HttpRequest request;
-    request.method = "POST";
+    request.method = method;
     request.url = server_->Url(path);
     request.body = body;
     request.headers = {{"Content-Type", "application/json"}, {"Authorization", authorization}};
@@ -131,6 +137,76 @@ TEST_F(PublisherApiServerTest, GeolocationAnswersTheConfiguredCountryAndRegion) 
   EXPECT_EQ(json["countryCode"], "FR");
   EXPECT_EQ(json["region"], "IDF");
   EXPECT_EQ(json["country"], "France");
+}
+
+TEST_F(PublisherApiServerTest, RemoteConfigValuesAreServedUnsignedFromTheAppsFixtureFile) {
+  struct Case {
+    const char* what;
+    std::string path;
+    long status;
+  };
+  const Case cases[] = {
+      {"the game's file", "/v1/remoteconfig/com.cuberun.game", 200},
+      {"no file for the application", "/v1/remoteconfig/com.other.game", 404},
+      {"an id that would leave the folder", "/v1/remoteconfig/%2E%2E", 400},
+      {"the A/B-test file is not served here", "/v1/remoteconfig/com.cuberun.game.json", 404},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto response = Get(c.path, "");
+    EXPECT_EQ(response.status, c.status);
+    if (c.status == 200) {
+      EXPECT_EQ(response.body, kFlags);
+    }
+  }
+  // Edited by hand between two fetches: the next fetch sees the edit.
+  std::ofstream(resources_.root() / "fixtures" / "firebase" / "com.cuberun.game.json")
+      << R"({"entries":{"LessCubeJumpField":"true"}})";
+  EXPECT_EQ(Get("/v1/remoteconfig/com.cuberun.game", "").body, R"({"entries":{"LessCubeJumpField":"true"}})");
+}
+
+TEST_F(PublisherApiServerTest, AKnownPathAskedWithAnotherMethodIsRefusedWith405) {
+  const std::string abTestUrl = server_->Url("/v1/abtests/com.cuberun.game");
+  struct Case {
+    std::string method;
+    std::string path;
+    long status;
+    std::string allow;
+  };
+  const Case cases[] = {
+      {"POST", "/v1/abtests/com.cuberun.game", 405, "GET"},
+      {"DELETE", "/v1/abtests/com.cuberun.game/", 405, "GET"},
+      {"GET", "/v1/adjust-events/cpe", 405, "POST"},
+      {"PUT", "/v1/adjust-events/cpe", 405, "POST"},
+      {"POST", "/json/", 405, "GET"},
+      {"PATCH", "/v1/remoteconfig/com.cuberun.game", 405, "GET"},
+      {"POST", "/v1/unknown", 404, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method + " " + c.path);
+    const auto response = Post(c.path, "{}", SignedBy("{}"), c.method);
+    EXPECT_EQ(response.status, c.status);
+    std::string allow;
+    for (const auto& [name, value] : response.headers) {
+      if (name == "Allow") allow = value;
+    }
+    EXPECT_EQ(allow, c.allow);
+  }
+  // The right method still gets through on every one of those paths.
+  EXPECT_EQ(Get("/v1/abtests/com.cuberun.game", SignedBy(abTestUrl)).status, 200);
+}
+
+TEST(PublisherApiServerBinaryTest, HelpPrintsTheUsageAndExitsZero) {
+  const auto exe = nimbo_test::ApiServerHandle::ExecutablePath();
+  if (!std::filesystem::exists(exe)) GTEST_SKIP() << "cuberun-api-server is not built";
+  FILE* out = ::popen((exe.string() + " --help 2>/dev/null").c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::string text;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, out)) text += buf;
+  const int status = ::pclose(out);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(text.find("usage: cuberun-api-server"), std::string::npos) << "on stdout";
 }
 
 TEST_F(PublisherApiServerTest, LogsEveryRequestWithItsStatus) {
