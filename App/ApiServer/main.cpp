@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "App/ApiServer/PublisherApiServer.h"
+#include "Content/ContentLocation.h"
 #include "Nimbo/Core/Settings/NBMainSettings.h"
 #include "Nimbo/Core/Settings/NBResources.h"
 
@@ -79,9 +80,8 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-#ifdef CUBERUN_CONTENT_DIR
-  Nimbo::NBResources::SetResourceRoot(std::string(CUBERUN_CONTENT_DIR) + "/Resources");
-#endif
+  if (const auto content = ContentLocation::Find({}, ContentLocation::RunningExecutable()))
+    Nimbo::NBResources::SetResourceRoot(*content / "Resources");
   const auto mainSettings = Nimbo::NBMainSettings::settings();
   auto& config = options->config;
   if (const char* env = std::getenv("NIMBO_API_SECRET"); env && *env) {

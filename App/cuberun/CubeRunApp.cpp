@@ -1,8 +1,12 @@
 #include "App/cuberun/CubeRunApp.h"
 
 #include <exception>
+#include <filesystem>
+#include <optional>
+#include <ostream>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,12 +14,32 @@
 #include "App/cuberun/HeadlessRunner.h"
 #include "App/cuberun/Options.h"
 #include "App/cuberun/PrefsCommand.h"
+#include "App/cuberun/Screenshot.h"
+#include "App/cuberun/StopSignals.h"
 #include "App/cuberun/WindowFrontEnd.h"
+#include "Content/ContentLocation.h"
 
 namespace cuberun {
 namespace {
 constexpr int kBadUsage = 2;
 constexpr int kStartFailure = 1;
+
+// The content folder, or (nullopt) the one line that says where it was looked for.
+std::optional<std::filesystem::path> FindContent(const Options& options, std::ostream& err) {
+  const std::filesystem::path executable = ContentLocation::RunningExecutable();
+  if (auto found = ContentLocation::Find(options.contentDir, executable)) return found;
+  if (!options.contentDir.empty()) {
+    err << "cuberun: --content " << options.contentDir.string()
+        << " holds no game content (a folder with Levels/ and Resources/Nimbo/)\n";
+    return std::nullopt;
+  }
+  std::string looked;
+  for (const auto& candidate : ContentLocation::Candidates(executable))
+    looked += (looked.empty() ? "" : ", ") + candidate.string();
+  err << "cuberun: cannot find the game's content (a folder with Levels/ and Resources/Nimbo/); looked in "
+      << looked << "; name it with --content DIR\n";
+  return std::nullopt;
+}
 }  // namespace
 
 int CubeRunApp::Main(int argc, const char* const* argv) {
@@ -34,6 +58,17 @@ int CubeRunApp::Main(int argc, const char* const* argv) {
     std::cout << OptionsParser::HelpText();
     return 0;
   }
+  const auto content = FindContent(options, std::cerr);
+  if (!content) return kStartFailure;
+  ContentLocation::Use(*content);
+  if (!options.screenshotFile.empty()) {
+    if (const std::string why = Screenshot::UnwritableReason(options.screenshotFile); !why.empty()) {
+      std::cerr << "cuberun: cannot write the screenshot " << options.screenshotFile << ": " << why << "\n";
+      return kStartFailure;
+    }
+  }
+  // Before anything that takes time: a stop during the start-up still saves and exits 0.
+  StopSignals::Install();
   try {
     GameSession session(options, /*wallClock=*/!options.headless && !options.dt);
     // The window opens first so that the first scene is built for the window's size.

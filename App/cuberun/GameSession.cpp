@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "App/cuberun/StopSignals.h"
 #include "Content/Scenes/GameScenes.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/SceneManager.h"
@@ -150,7 +151,7 @@ void GameSession::Step(float dt) {
 }
 
 bool GameSession::Finished() const {
-  if (quit_ || engine_->quitRequested()) return true;
+  if (quit_ || engine_->quitRequested() || StopSignals::Received() != 0) return true;
   if (options_.frames && frame_ >= *options_.frames) return true;
   // A hair of slack so that 600 frames of 1/60 s count as 10 s.
   if (options_.seconds && seconds_ + 1e-6 >= *options_.seconds) return true;
@@ -160,6 +161,8 @@ bool GameSession::Finished() const {
 void GameSession::Quit() {
   if (quit_ || !engine_) return;
   quit_ = true;
+  if (const int signal = StopSignals::Received())
+    engine::Log::Info(std::string("cuberun: ") + StopSignals::Name(signal) + " received; quitting");
   engine_->Quit();
 }
 

@@ -42,7 +42,7 @@ class GameSession {
   // Frames run so far; an event queued now takes effect in frame `frame()`.
   std::int64_t frame() const { return frame_; }
   double gameSeconds() const { return seconds_; }
-  // --frames or --seconds reached, or the game asked to quit.
+  // --frames or --seconds reached, the game asked to quit, or a stop signal came.
   bool Finished() const;
   // OnApplicationQuit and the settings saved; safe to call more than once.
   void Quit();

@@ -98,6 +98,11 @@ const std::map<std::string, Spec, std::less<>>& Specs() {
          o.dataDir = std::filesystem::path(std::string(v));
          return std::string();
        }}},
+      {"--content", {true, [](Options& o, std::string_view v) {
+         if (v.empty()) return std::string("--content needs a folder");
+         o.contentDir = std::filesystem::path(std::string(v));
+         return std::string();
+       }}},
       {"--log", FileFlag(&Options::logFile, "--log")},
       {"--screenshot", {true, [](Options& o, std::string_view v) {
          if (!EndsWithPng(v)) return std::string("--screenshot needs a file name ending in .png");
@@ -255,6 +260,9 @@ std::string OptionsParser::HelpText() {
       std::to_string(engine::Random::kDefaultSeed) + ")\n"
       "  --data-dir DIR          persistent data folder (default $CUBERUN_DATA_DIR, else\n"
       "                          $XDG_DATA_HOME/cuberun, else ~/.local/share/cuberun)\n"
+      "  --content DIR           the game's content (Levels/, Resources/); default: Content/ beside\n"
+      "                          the executable, else the installed share/cuberun/Content, else\n"
+      "                          Content/ one folder up (the build tree)\n"
       "  --log FILE              also append the engine log to FILE\n"
       "  --offline               the device reports no network and HTTP requests fail\n"
       "  --screenshot FILE.png   window mode: save frame N (see next) to FILE.png; without\n"
@@ -277,9 +285,14 @@ std::string OptionsParser::HelpText() {
       "game keys: R restart level, N next level, U upgrade section, I infinite cubes,\n"
       "           X rainbow and bomb cube, BACK (Escape) the back key; F1 (window) frame time\n"
       "\n"
-      "exit status: 0 after a normal end, 2 for a bad option or input script, 1 when the\n"
-      "game cannot start (no display, an unusable data folder or log file) or the run\n"
-      "ended before the screenshot frame.\n";
+      "exit status:\n"
+      "  0  a normal end: --frames or --seconds reached, the game quit, the window closed, or\n"
+      "     Ctrl-C / SIGTERM (the game saves as on a normal quit)\n"
+      "  1  the game cannot start (no display, no content, an unusable data folder, log,\n"
+      "     record or screenshot file), the screenshot could not be saved or the run ended\n"
+      "     before its frame; prefs: the store cannot be opened or saved\n"
+      "  2  a bad option, input script or prefs command\n"
+      "  3  prefs get or delete: no value under that key\n";
 }
 
 }  // namespace cuberun

@@ -20,6 +20,7 @@ struct Options {
   std::optional<float> dt;             // fixed frame time; headless default kHeadlessDt
   std::uint32_t seed = engine::Random::kDefaultSeed;
   std::filesystem::path dataDir;  // empty: the default data folder
+  std::filesystem::path contentDir;  // empty: searched beside the executable
   std::string logFile;
   bool offline = false;
   std::string screenshotFile;

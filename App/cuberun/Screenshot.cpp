@@ -3,9 +3,32 @@
 #include <GL/glew.h>
 #include <stb_image_write.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace cuberun {
+
+std::string Screenshot::UnwritableReason(const std::filesystem::path& file) {
+  // Permission bits alone do not tell (root writes anywhere), so the file is opened.
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    ::close(fd);
+    ::unlink(file.c_str());
+    return {};
+  }
+  if (errno == EEXIST) {
+    fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);  // no truncation: the run may never get there
+    if (fd >= 0) {
+      ::close(fd);
+      return {};
+    }
+  }
+  return std::strerror(errno);
+}
 
 bool Screenshot::SaveFramebuffer(const std::filesystem::path& file, int width, int height) {
   if (width <= 0 || height <= 0) return false;

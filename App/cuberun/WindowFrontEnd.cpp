@@ -57,6 +57,8 @@ bool WindowFrontEnd::Open() {
     error_ = kNoDisplay;
     return false;
   }
+  // The stop signals are StopSignals' (the same path as headless), not SDL's.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error_ = std::string("cannot open a window (") + SDL_GetError() +
              "); without a display use --headless";
@@ -264,6 +266,7 @@ int WindowFrontEnd::Run() {
     }
   }
   session_.Quit();
+  engine::Log::Info("cuberun: window run ended after " + std::to_string(session_.frame()) + " frames");
   // --seconds, a closed window or the game's own quit can end the run first: the picture
   // asked for does not exist, and a script waiting for it must not read success.
   if (!options.screenshotFile.empty() && !screenshotTaken) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Content/ContentLocation.h"
 #include "Content/Scenes/BootScene.h"
 #include "Content/Scenes/LevelData.h"
 #include "Content/Scenes/LevelScene.h"
@@ -9,7 +10,7 @@
 #include "Nimbo/Core/Settings/NBResources.h"
 
 void RegisterGameScenes() {
-  Nimbo::NBResources::SetResourceRoot(std::string(CUBERUN_CONTENT_DIR) + "/Resources");
+  Nimbo::NBResources::SetResourceRoot(ContentLocation::Directory() / "Resources");
   engine::SceneManager::RegisterScene(GameScenes::kBootScene, "Boot", [] { BootScene::Build(); });
   for (int index = GameScenes::kFirstLevelScene; index <= GameScenes::kLastLevelScene; ++index) {
     // The data file is read when the scene is built, so an edited level shows on its next load.

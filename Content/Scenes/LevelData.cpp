@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <fstream>
 
+#include "Content/ContentLocation.h"
 #include "Engine/Core/Log.h"
 
-std::filesystem::path LevelData::ContentDirectory() { return CUBERUN_CONTENT_DIR; }
+std::filesystem::path LevelData::ContentDirectory() { return ContentLocation::Directory(); }
 
 std::filesystem::path LevelData::PathFor(int buildIndex) {
   char file[32];

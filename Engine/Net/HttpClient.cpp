@@ -139,9 +139,9 @@ HttpClient::RequestId HttpClient::Send(HttpRequest request, Callback done) {
   }
 
   HttpHeaders headers = defaultHeaders_;
-  for (auto& [name, value] : request.headers) {
-    std::erase_if(headers, [&](const auto& h) { return SameName(h.first, name); });
-    headers.emplace_back(name, value);
+  for (const auto& header : request.headers) {
+    std::erase_if(headers, [&](const auto& h) { return SameName(h.first, header.first); });
+    headers.push_back(header);
   }
   // Without this curl waits for "100 Continue" before sending larger bodies.
   if (std::none_of(headers.begin(), headers.end(),

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,12 +71,39 @@ TEST(CuberunBinaryTest, FailuresToStartExitWithOneAndSayWhy) {
       {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy",
        {"--frames", "5", "--data-dir", (scratch / "d3").string()},
        "use --headless"},
+      // Found before the window opens, not after a run that cannot leave its picture.
+      {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy",
+       {"--frames", "5", "--data-dir", (scratch / "d4").string(), "--screenshot",
+        (scratch / "missing" / "shot.png").string()},
+       "cannot write the screenshot"},
+      {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy",
+       {"--frames", "5", "--data-dir", (scratch / "d5").string(), "--screenshot", (notAFolder / "shot.png").string()},
+       "cannot write the screenshot"},
   };
   for (const Case& c : cases) {
     const RunResult r = RunCuberun(c.args, scratch.path(), c.prefix);
     EXPECT_EQ(r.status, 1) << c.message;
     EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
   }
+}
+
+TEST(CuberunBinaryTest, EveryExitStatusItEndsWithIsInTheHelp) {
+  TempFolder scratch;
+  const auto data = scratch / "data";
+  const std::vector<std::string> runs[] = {
+      {"--headless", "--offline", "--frames", "1", "--data-dir", data.string()},
+      {"--headless", "--frames", "1", "--data-dir", data.string(), "--log", (scratch / "no" / "run.log").string()},
+      {"--frames", "-1"},
+      {"prefs", "get", "noSuchKey", "--data-dir", data.string()},
+  };
+  const std::string help = RunCuberun({"--help"}, scratch.path()).out;
+  std::set<int> seen;
+  for (const auto& args : runs) {
+    const int status = RunCuberun(args, scratch.path()).status;
+    seen.insert(status);
+    EXPECT_TRUE(Contains(help, "\n  " + std::to_string(status) + "  ")) << "status " << status << " is not in\n" << help;
+  }
+  EXPECT_EQ(seen, (std::set<int>{0, 1, 2, 3}));
 }
 
 TEST(CuberunBinaryTest, AMalformedReplayLineStopsTheRunWithItsNumber) {

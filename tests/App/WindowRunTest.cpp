@@ -32,6 +32,7 @@ TEST(WindowRunTest, ScreenshotUnderXvfbShowsMoreThanOneColour) {
       scratch.path(), kXvfb);
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(std::filesystem::exists(shot)) << r.err;
+  EXPECT_NE(r.err.find("cuberun: window run ended after 70 frames"), std::string::npos) << r.err;
 
   int w = 0, h = 0, channels = 0;
   std::unique_ptr<unsigned char, void (*)(void*)> pixels(stbi_load(shot.c_str(), &w, &h, &channels, 4),
