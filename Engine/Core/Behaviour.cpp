@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Engine/Core/Engine.h"
+#include "Engine/Core/EngineInternals.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/RoutineScheduler.h"
 
@@ -13,7 +14,7 @@ Behaviour::~Behaviour() { StopAllCoroutines(); }
 void Behaviour::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
-  if (Engine* e = Engine::CurrentOrNull(); e && IsAlive()) e->OnEnabledChanged(*this);
+  if (Engine* e = Engine::CurrentOrNull(); e && IsAlive()) EngineInternals::OnEnabledChanged(*e, *this);
 }
 
 bool Behaviour::isActiveAndEnabled() const {

@@ -36,6 +36,7 @@
 #include "Engine/Core/Input.h"
 #include "Engine/Core/ObjectRegistry.h"
 #include "Engine/Core/RoutineScheduler.h"
+#include "Engine/Core/Screen.h"
 #include "Engine/Core/TweenPool.h"
 
 namespace engine {
@@ -122,11 +123,16 @@ class Engine {
   // Applies a requested scene load now instead of at the end of the frame (drivers).
   void ApplyPendingSceneLoad();
 
-  ObjectRegistry& registry() { return registry_; }
-  RoutineScheduler& routines() { return routines_; }
-  TweenPool& tweens() { return tweens_; }
+  // Read-only views for diagnostics and tests (ids resolve, routines can be counted).
+  const ObjectRegistry& registry() const { return registry_; }
+  const RoutineScheduler& routines() const { return routines_; }
 
-  // --- Engine internals, called by the core's own classes ---------------------------
+  int activeSceneIndex() const { return activeScene_; }
+  std::string activeSceneName() const;
+  int sceneCount() const;
+  bool HasScene(int buildIndex) const;
+
+  // The frame clock's state (read through Time) and the input state (read through Input).
   struct TimeState {
     double time = 0, unscaledTime = 0, realtime = 0, fixedTime = 0;
     float deltaTime = 0, unscaledDeltaTime = 0;
@@ -137,10 +143,12 @@ class Engine {
     bool inLag = false;  // a FrameLagScope is open
     FrameLag lag;
   };
-  TimeState& time() { return time_; }
   struct InputState;
-  InputState& input() { return *input_; }
-  int screenWidth = 1080, screenHeight = 1920;
+
+ private:
+  // The core's public face (GameObject, Transform, Behaviour, Object, Time, Input, Screen,
+  // SceneManager) reaches the machinery below through it; nothing else does.
+  friend class EngineInternals;
 
   GameObject* NewGameObject(std::string name, Transform* parent, bool asTemplate);
   void OnComponentAttached(Component& c);
@@ -153,15 +161,9 @@ class Engine {
   void DestroyNow(Object& obj);
   GameObject* Clone(const GameObject& source, Transform* parent, const Vector3* position,
                     const Quaternion* rotation, const Component* wanted, Component** match);
-
   void RegisterScene(int buildIndex, std::string name, std::function<void()> builder);
   bool RequestSceneLoad(int buildIndex, std::shared_ptr<AsyncOperation> op);
-  int activeSceneIndex() const { return activeScene_; }
-  std::string activeSceneName() const;
-  int sceneCount() const;
-  bool HasScene(int buildIndex) const;
 
- private:
   struct SceneEntry {
     std::string name;
     std::function<void()> builder;
@@ -198,6 +200,7 @@ class Engine {
   TweenPool tweens_;
   TimeState time_;
   std::unique_ptr<InputState> input_;
+  int screenWidth_ = Screen::kDefaultWidth, screenHeight_ = Screen::kDefaultHeight;
 
   std::unique_ptr<SettingsStore> settings_;
   std::unique_ptr<Application> application_;

@@ -1,6 +1,7 @@
 #include "Engine/Core/GameObject.h"
 
 #include "Engine/Core/Engine.h"
+#include "Engine/Core/EngineInternals.h"
 
 namespace engine {
 
@@ -12,21 +13,21 @@ GameObject::GameObject(std::string n) : transform_(*this) {
 GameObject::~GameObject() = default;
 
 GameObject* GameObject::Create(std::string name, Transform* parent) {
-  return Engine::Current().NewGameObject(std::move(name), parent, false);
+  return EngineInternals::NewGameObject(Engine::Current(), std::move(name), parent, false);
 }
 
 GameObject* GameObject::CreateTemplate(std::string name) {
-  return Engine::Current().NewGameObject(std::move(name), nullptr, true);
+  return EngineInternals::NewGameObject(Engine::Current(), std::move(name), nullptr, true);
 }
 
 GameObject* GameObject::Find(std::string_view name) {
   Engine* e = Engine::CurrentOrNull();
-  return e ? e->FindGameObject(name, false) : nullptr;
+  return e ? EngineInternals::FindGameObject(*e, name, false) : nullptr;
 }
 
 GameObject* GameObject::FindWithTag(std::string_view tag) {
   Engine* e = Engine::CurrentOrNull();
-  return e ? e->FindGameObject(tag, true) : nullptr;
+  return e ? EngineInternals::FindGameObject(*e, tag, true) : nullptr;
 }
 
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
@@ -43,7 +44,7 @@ void GameObject::SetActive(bool active) {
   if (active == activeSelf_) return;
   bool was = activeInHierarchy_;
   activeSelf_ = active;
-  if (Engine* e = Engine::CurrentOrNull()) e->OnActiveChanged(*this, was);
+  if (Engine* e = Engine::CurrentOrNull()) EngineInternals::OnActiveChanged(*e, *this, was);
 }
 
 Component* GameObject::GetComponentAt(int index) const {
@@ -57,7 +58,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> c, Component::
   raw->copy_ = copy;
   raw->name = name;
   components_.push_back(std::move(c));
-  Engine::Current().OnComponentAttached(*raw);
+  EngineInternals::OnComponentAttached(Engine::Current(), *raw);
   return raw;
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "Engine/Core/Engine.h"
+#include "Engine/Core/EngineInternals.h"
 #include "Engine/Core/InputState.h"
 #include "Engine/Core/Log.h"
 
@@ -11,7 +12,7 @@ namespace engine {
 namespace {
 Engine::InputState* State() {
   Engine* e = Engine::CurrentOrNull();
-  return e ? &e->input() : nullptr;
+  return e ? &EngineInternals::Input(*e) : nullptr;
 }
 
 std::size_t KeyIndex(KeyCode k) {

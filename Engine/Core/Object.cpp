@@ -2,6 +2,7 @@
 
 #include "Engine/Core/CloneContext.h"
 #include "Engine/Core/Engine.h"
+#include "Engine/Core/EngineInternals.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/ObjectRegistry.h"
 
@@ -62,12 +63,12 @@ void Destroy(Object* obj) { Destroy(obj, 0.f); }
 
 void Destroy(Object* obj, float delaySeconds) {
   if (!obj || !obj->IsAlive()) return;
-  if (Engine* e = RequireEngine("Destroy")) e->RequestDestroy(*obj, delaySeconds);
+  if (Engine* e = RequireEngine("Destroy")) EngineInternals::RequestDestroy(*e, *obj, delaySeconds);
 }
 
 void DestroyImmediate(Object* obj) {
   if (!obj || !obj->IsAlive()) return;
-  if (Engine* e = RequireEngine("DestroyImmediate")) e->DestroyNow(*obj);
+  if (Engine* e = RequireEngine("DestroyImmediate")) EngineInternals::DestroyNow(*e, *obj);
 }
 
 void DontDestroyOnLoad(GameObject* obj) {
@@ -77,7 +78,7 @@ void DontDestroyOnLoad(GameObject* obj) {
     Log::Warning("DontDestroyOnLoad on \"" + obj->name + "\", which is not a root: its root \"" +
                  root.gameObject().name + "\" survives scene loads");
   }
-  Engine::Current().MarkDontDestroyOnLoad(root.gameObject());
+  EngineInternals::MarkDontDestroyOnLoad(Engine::Current(), root.gameObject());
 }
 
 GameObject* Instantiate(const GameObject* templ) {
@@ -90,7 +91,7 @@ GameObject* Instantiate(const GameObject* templ, Transform* parent) {
     return nullptr;
   }
   Engine* e = RequireEngine("Instantiate");
-  return e ? e->Clone(*templ, parent, nullptr, nullptr, nullptr, nullptr) : nullptr;
+  return e ? EngineInternals::Clone(*e, *templ, parent, nullptr, nullptr, nullptr, nullptr) : nullptr;
 }
 
 GameObject* Instantiate(const GameObject* templ, Vector3 position, Quaternion rotation) {
@@ -104,7 +105,7 @@ GameObject* Instantiate(const GameObject* templ, Vector3 position, Quaternion ro
     return nullptr;
   }
   Engine* e = RequireEngine("Instantiate");
-  return e ? e->Clone(*templ, parent, &position, &rotation, nullptr, nullptr) : nullptr;
+  return e ? EngineInternals::Clone(*e, *templ, parent, &position, &rotation, nullptr, nullptr) : nullptr;
 }
 
 Component* InstantiateComponent(const Component* c, const Vector3* position,
@@ -116,7 +117,7 @@ Component* InstantiateComponent(const Component* c, const Vector3* position,
   Engine* e = RequireEngine("Instantiate");
   if (!e) return nullptr;
   Component* match = nullptr;
-  e->Clone(c->gameObject(), parent, position, rotation, c, &match);
+  EngineInternals::Clone(*e, c->gameObject(), parent, position, rotation, c, &match);
   return match;
 }
 

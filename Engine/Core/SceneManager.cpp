@@ -1,18 +1,19 @@
 #include "Engine/Core/SceneManager.h"
 
 #include "Engine/Core/Engine.h"
+#include "Engine/Core/EngineInternals.h"
 
 namespace engine {
 
 void SceneManager::RegisterScene(int buildIndex, std::string name, std::function<void()> builder) {
-  Engine::Current().RegisterScene(buildIndex, std::move(name), std::move(builder));
+  EngineInternals::RegisterScene(Engine::Current(), buildIndex, std::move(name), std::move(builder));
 }
 
-void SceneManager::LoadScene(int buildIndex) { Engine::Current().RequestSceneLoad(buildIndex, nullptr); }
+void SceneManager::LoadScene(int buildIndex) { EngineInternals::RequestSceneLoad(Engine::Current(), buildIndex, nullptr); }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
   auto op = std::make_shared<AsyncOperation>();
-  if (!Engine::Current().RequestSceneLoad(buildIndex, op)) return nullptr;
+  if (!EngineInternals::RequestSceneLoad(Engine::Current(), buildIndex, op)) return nullptr;
   return op;
 }
 

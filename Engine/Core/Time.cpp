@@ -1,13 +1,14 @@
 #include "Engine/Core/Time.h"
 
 #include "Engine/Core/Engine.h"
+#include "Engine/Core/EngineInternals.h"
 #include "Engine/Core/FrameLag.h"
 
 namespace engine {
 namespace {
 Engine::TimeState* State() {
   Engine* e = Engine::CurrentOrNull();
-  return e ? &e->time() : nullptr;
+  return e ? &EngineInternals::Time(*e) : nullptr;
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Engine/Core/Engine.h"
+#include "Engine/Core/EngineInternals.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Log.h"
 
@@ -102,7 +103,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     MarkDirty();
   }
-  if (Engine* e = Engine::CurrentOrNull()) e->OnActiveChanged(*owner_, wasActive);
+  if (Engine* e = Engine::CurrentOrNull()) EngineInternals::OnActiveChanged(*e, *owner_, wasActive);
 }
 
 void Transform::MarkDirty() {
