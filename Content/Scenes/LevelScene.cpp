@@ -4,6 +4,8 @@
 #include "Content/Scenes/Level/LevelSceneParts.h"
 #include "Content/Scenes/Level/LevelSoundBuilder.h"
 #include "Content/Scenes/Level/ManagersBuilder.h"
+#include "Content/Scenes/Level/MergeUpgradeAreaBuilder.h"
+#include "Content/Scenes/Level/RunnerTrackBuilder.h"
 #include "Content/Scenes/Level/ScreenCanvasBuilder.h"
 #include "Content/Scenes/Level/WorldCanvasBuilder.h"
 
@@ -13,7 +15,8 @@ void LevelScene::Build(const LevelData& data) {
   ScreenCanvasBuilder::Build(parts);
   WorldCanvasBuilder::Build(parts);
   LevelSoundBuilder::Build(parts);
+  MergeUpgradeAreaBuilder::Build(parts, data);
+  RunnerTrackBuilder::Build(parts, data);
+  // The final section joins the runner track with the runner's targets.
   ManagersBuilder::Build(parts, data);
-  // The sections of the level (merge field, upgrade fields, runner track, final section)
-  // are built here from the level's data.
 }

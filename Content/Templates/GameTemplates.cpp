@@ -2,7 +2,16 @@
 
 #include <memory>
 
+#include "Content/Templates/CubeTemplates.h"
+#include "Content/Templates/GunTemplates.h"
 #include "Engine/Core/GameObject.h"
+#include "Engine/Physics/LayerMask.h"
+#include "Engine/Physics/SphereCollider.h"
+#include "Engine/Render/MeshRenderer.h"
+#include "Engine/UI/RectTransform.h"
+#include "Engine/UI/Text.h"
+#include "Scripts/Cubes/Cube.h"
+#include "Scripts/Runner/Gun.h"
 #include "Engine/Render/ParticleSystem.h"
 #include "Engine/Render/TextMesh.h"
 
@@ -19,6 +28,37 @@ void GameTemplates::Build() {
   mergeCubeEffect1 = BuildEffect("MergeCubeEffect1", engine::Color::white, 12);
   mergeCubeEffect2 = BuildEffect("MergeCubeEffect2", engine::Color::yellow, 8);
   stackEffect = BuildEffect("StackEffect", engine::Color::cyan, 6);
+  cubes = CubeTemplates::BuildLevels();
+  rainbowCube = CubeTemplates::BuildRainbow();
+  bombCube = CubeTemplates::BuildBomb();
+  guns = GunTemplates::Build();
+  bullet = BuildBullet();
+  comboText = BuildComboText();
+}
+
+engine::GameObject* GameTemplates::BuildBullet() {
+  engine::GameObject* go = engine::GameObject::CreateTemplate("Bullet");
+  go->layer = engine::LayerMask::NameToLayer("Bullet");
+  go->transform().SetLocalScale(engine::Vector3::one * 0.25f);
+  go->AddComponent<engine::MeshRenderer>(engine::Mesh::Primitive(engine::PrimitiveType::Sphere));
+  go->AddComponent<engine::SphereCollider>()->SetIsTrigger(true);
+  return go;
+}
+
+engine::GameObject* GameTemplates::BuildComboText() {
+  engine::GameObject* go = engine::GameObject::CreateTemplate("ComboText");
+  go->AddComponent<engine::RectTransform>()->Apply(engine::RectLayout::Centered({600.f, 220.f}));
+  const char* names[] = {"PraiseText", "CountText"};
+  for (int i = 0; i < 2; ++i) {
+    engine::GameObject* label = engine::GameObject::Create(names[i], &go->transform());
+    label->AddComponent<engine::RectTransform>()->Apply(
+        engine::RectLayout::Centered({600.f, 100.f}, {0.f, i == 0 ? 50.f : -50.f}));
+    auto* text = label->AddComponent<engine::Text>(names[i]);
+    text->fontSize = i == 0 ? 72.f : 48.f;
+    text->color = engine::Color::yellow;
+    text->raycastTarget = false;
+  }
+  return go;
 }
 
 engine::GameObject* GameTemplates::BuildPunishmentText() {

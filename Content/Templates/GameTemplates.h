@@ -1,8 +1,13 @@
 #pragma once
 // The object templates ("prefabs") the level scenes copy. They are built once per engine and
 // survive scene loads; each kind has its own builder below.
+#include <vector>
+
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Object.h"
+
+class Cube;
+class Gun;
 
 class GameTemplates : public engine::EngineSystem {
  public:
@@ -13,9 +18,19 @@ class GameTemplates : public engine::EngineSystem {
   engine::Ref<engine::GameObject> mergeCubeEffect1;
   engine::Ref<engine::GameObject> mergeCubeEffect2;
   engine::Ref<engine::GameObject> stackEffect;
+  // Level 1 at index 0.
+  std::vector<engine::Ref<Cube>> cubes;
+  engine::Ref<Cube> rainbowCube;
+  engine::Ref<Cube> bombCube;
+  // In ascending order of opening level.
+  std::vector<engine::Ref<Gun>> guns;
+  engine::Ref<engine::GameObject> bullet;
+  engine::Ref<engine::GameObject> comboText;
 
  private:
   void Build();
   static engine::GameObject* BuildPunishmentText();
   static engine::GameObject* BuildEffect(const char* name, engine::Color color, int burstCount);
+  static engine::GameObject* BuildBullet();
+  static engine::GameObject* BuildComboText();
 };

@@ -18,6 +18,7 @@
 #include "Scripts/Flow/SoundManager.h"
 #include "Scripts/Progress/DataManager.h"
 #include "Scripts/Progress/SavedKeys.h"
+#include "Scripts/Sections/GeneralControl.h"
 #include "Scripts/Utils/AbbrevationUtility.h"
 #include "Scripts/Utils/GenericObjectPool.h"
 
@@ -137,7 +138,8 @@ void GameManager::GameEnd(bool hasWon) {
   } else {
     levelFail = true;
     StartCoroutine(IELevelFail());
-    // GeneralControl's cubeListStacked is emptied here: a lost level loses its stack.
+    // A lost level loses its stack.
+    if (GeneralControl* control = GeneralControl::Instance()) control->cubeListStacked.clear();
   }
   // NBAnalytics sends the Complete or Fail progression event (levelNumber, score -1) here.
   onLevelFinished.Invoke();

@@ -9,6 +9,7 @@
 #include "Scripts/Utils/SceneSingleton.h"
 
 namespace engine {
+class Feedback;
 class Text;
 }
 
@@ -31,7 +32,8 @@ class GameManager : public engine::Behaviour, public SceneSingleton<GameManager>
   engine::Ref<engine::GameObject> hitObstaclePunishmentTextObjPrefab;
   inline static engine::OwnedEvent<GameManager> onUpdateMoney;
   inline static engine::OwnedEvent<GameManager> onLevelFinished;
-  // The lens-distortion feedback played on a merge is wired by the merge rules.
+  // The screen pulse of a merge.
+  engine::Ref<engine::Feedback> lensDistortionMMEffect;
   bool levelEnd = false;
   bool levelSuccess = false;
   bool levelFail = false;

@@ -7,7 +7,12 @@
 #include <tuple>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Core/Transform.h"
+#include "Scripts/Cubes/Cube.h"
+#include "Scripts/Flow/GameManager.h"
 #include "Scripts/Progress/SavedKeys.h"
+#include "Scripts/Sections/GeneralControl.h"
+#include "Scripts/Upgrade/GunManager.h"
 
 namespace {
 
@@ -88,27 +93,46 @@ void DataManager::Load() {
 void DataManager::Save() {
   WriteStep(*this, SaveStep::Upgrades);
   SaveStackedCube();
-  // GeneralControl's highestOpenedCubeLevel is copied into the field here.
+  GeneralControl* control = GeneralControl::Instance();
+  if (control) highestOpenedCubeLevel = control->highestOpenedCubeLevel;
   WriteStep(*this, SaveStep::CubeLevel);
-  // UIManager's three side-offer flags are copied into the fields here.
+  // The side-offer flags pass through UIManager unchanged until its offers exist.
   WriteStep(*this, SaveStep::SideOffers);
   WriteStep(*this, SaveStep::Capacity);
   // The final section, when the scene has one, gives its three fields here and they are
   // written with WriteStep(*this, SaveStep::FinalSection).
-  // GeneralControl's minCanOpenCubeLevel2 is copied into the field here.
+  if (control) minCanOpenCubeLevel2 = control->minCanOpenCubeLevel2;
   WriteStep(*this, SaveStep::Floor);
-  // GunManager, when the scene has one, gives highestOpenedGunLevel here.
+  if (GunManager* guns = GunManager::Instance()) {
+    highestOpenedGunLevel = guns->highestOpenedGunLevel;
+    WriteStep(*this, SaveStep::Gun);
+  }
 }
 
 void DataManager::SaveStackedCube() {
-  // The levels come from GeneralControl's cubeListStacked, and the two counts from the
-  // lengths of its rainbow and bomb lists, once the section controller exists.
+  if (GeneralControl* control = GeneralControl::Instance()) {
+    cubeStackedLevelOrderArray.clear();
+    for (const auto& cube : control->cubeListStacked) {
+      if (cube) cubeStackedLevelOrderArray.push_back(cube->level);
+    }
+    rainbowCubeCount = static_cast<int>(control->cubeListRainbow.size());
+    bombCubeCount = static_cast<int>(control->cubeListBomb.size());
+  }
   WriteStep(*this, SaveStep::Stack);
 }
 
 void DataManager::SaveCubeDataInMergeField() {
-  // The three arrays are built from GeneralControl's cubeListInMergeField (level, world
-  // position, local Euler angles) once the section controller exists.
+  if (GeneralControl* control = GeneralControl::Instance()) {
+    cubeInMergeFieldLevelOrderArray.clear();
+    cubeInMergeFieldPositionArray.clear();
+    cubeInMergeFieldRotationArray.clear();
+    for (const auto& cube : control->cubeListInMergeField) {
+      if (!cube) continue;
+      cubeInMergeFieldLevelOrderArray.push_back(cube->level);
+      cubeInMergeFieldPositionArray.push_back(cube->transform().position());
+      cubeInMergeFieldRotationArray.push_back(cube->transform().localEulerAngles());
+    }
+  }
   WriteStep(*this, SaveStep::MergeField);
   engine::Log::Info("DataSaveCube " + std::to_string(cubeInMergeFieldLevelOrderArray.size()));
 }
@@ -160,7 +184,11 @@ void DataManager::AddRewardedLevel(UpgradeType upgradeType) {
 }
 
 void DataManager::OnApplicationQuit() {
-  // An unfinished run loses its stack: when GameManager's levelSuccess is false and
-  // GeneralControl is in its runner section, GeneralControl's cubeListStacked is emptied here.
+  // An unfinished run loses its stack, as a lost level does.
+  GameManager* game = GameManager::Instance();
+  GeneralControl* control = GeneralControl::Instance();
+  if (control && control->sectionType == GeneralControl::SectionType::RunSection && !(game && game->levelSuccess)) {
+    control->cubeListStacked.clear();
+  }
   Save();
 }

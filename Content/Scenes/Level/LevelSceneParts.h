@@ -9,6 +9,11 @@ class CanvasManager;
 class CanvasWorldManager;
 class MainCamera;
 class SoundManager;
+class GunManager;
+class RunObject;
+namespace engine {
+class Transform;
+}
 
 struct LevelSceneParts {
   MainCamera* mainCamera = nullptr;
@@ -23,4 +28,18 @@ struct LevelSceneParts {
   engine::GameObject* loadingScreen = nullptr;
   engine::GameObject* loadingBar = nullptr;
   engine::Text* levelText = nullptr;
+
+  // The merge and upgrade area, for the section controller.
+  engine::GameObject* mergeUpgradeRoot = nullptr;
+  engine::Transform* cubeSpawnPoint = nullptr;
+  engine::Transform* cubeLimitPoint1 = nullptr;
+  engine::Transform* cubeLimitPoint2 = nullptr;
+  engine::Transform* cameraPoint2 = nullptr;
+  engine::GameObject* goLine = nullptr;
+  GunManager* gunManager = nullptr;
+  // The runner track.
+  engine::GameObject* runnerRoot = nullptr;
+  engine::Transform* cameraPoint3 = nullptr;
+  engine::Transform* cameraPoint4 = nullptr;
+  RunObject* runObject = nullptr;
 };

@@ -8,7 +8,40 @@
 #include "Engine/UI/Text.h"
 #include "Scripts/Flow/GameManager.h"
 #include "Scripts/Flow/LevelManager.h"
+#include "Engine/Render/Feedback.h"
 #include "Scripts/Progress/DataManager.h"
+#include "Scripts/Runner/RunObject.h"
+#include "Scripts/Sections/GeneralControl.h"
+#include "Scripts/Upgrade/GunManager.h"
+#include "Scripts/UI/UIManager.h"
+#include "Scripts/Utils/GenericObjectPool.h"
+
+namespace {
+
+void BuildGeneralControl(const LevelSceneParts& parts, const GameTemplates& templates) {
+  engine::GameObject* go = engine::GameObject::Create("GeneralControl");
+  auto* control = go->AddComponent<GeneralControl>();
+  control->cubePrefabList = templates.cubes;
+  control->rainbowCubePrefab = templates.rainbowCube;
+  control->bombCubePrefab = templates.bombCube;
+  control->cubeSpawnPoint = parts.cubeSpawnPoint;
+  control->cubeLimitPoint1 = parts.cubeLimitPoint1;
+  control->cubeLimitPoint2 = parts.cubeLimitPoint2;
+  control->cameraPoint2 = parts.cameraPoint2;
+  control->cameraPoint3 = parts.cameraPoint3;
+  control->cameraPoint4 = parts.cameraPoint4;
+  control->goLine = parts.goLine;
+  control->mergeUpgradeParentObj = parts.mergeUpgradeRoot;
+  control->runnerParentObj = parts.runnerRoot;
+  control->gunManager = parts.gunManager;
+  control->runObject = parts.runObject;
+  engine::GameObject* poolHolder = engine::GameObject::Create("BulletPool", &go->transform());
+  auto* pool = poolHolder->AddComponent<GenericObjectPool>();
+  pool->Initialize(templates.bullet.get(), nullptr, 20);
+  control->objectPooler = pool;
+}
+
+}  // namespace
 
 void ManagersBuilder::Build(LevelSceneParts& parts, const LevelData& data) {
   (void)data;
@@ -29,11 +62,15 @@ void ManagersBuilder::Build(LevelSceneParts& parts, const LevelData& data) {
   game->mergeCubeEffect2Prefab = templates.mergeCubeEffect2;
   game->stackEffect = templates.stackEffect;
   game->hitObstaclePunishmentTextObjPrefab = templates.hitObstaclePunishmentText;
+  game->lensDistortionMMEffect = game->gameObject().AddComponent<engine::Feedback>("LensDistortion");
 
   // The fail panel's button is wired to the level manager, as in the editor.
   parts.failPanelRetryButton->GetComponent<engine::Button>()->onClick.AddListener(
       [ref = engine::Ref<LevelManager>(level)] {
         if (ref) ref->Restart();
       });
-  // GeneralControl, GunManager and UIManager join the level's singletons here.
+
+  auto* ui = engine::GameObject::Create("UIManager")->AddComponent<UIManager>();
+  ui->comboTextObjPrefab = templates.comboText;
+  BuildGeneralControl(parts, templates);
 }

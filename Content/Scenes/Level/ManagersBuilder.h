@@ -1,6 +1,6 @@
 #pragma once
-// The level's game singletons (DataManager, LevelManager, GameManager), wired to what the
-// other builders made.
+// The level's game singletons (DataManager, LevelManager, GameManager, UIManager and the
+// section controller), wired to what the other builders made.
 struct LevelData;
 struct LevelSceneParts;
 

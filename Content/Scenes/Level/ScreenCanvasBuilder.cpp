@@ -1,6 +1,8 @@
 #include "Content/Scenes/Level/ScreenCanvasBuilder.h"
 
 #include "Content/Scenes/Level/LevelSceneParts.h"
+#include "Content/Scenes/Level/SectionControlsBuilder.h"
+#include "Content/Scenes/Level/SectionPanelsBuilder.h"
 #include "Content/Scenes/SceneUI.h"
 #include "Scripts/Flow/CanvasManager.h"
 
@@ -93,15 +95,17 @@ void ScreenCanvasBuilder::Build(LevelSceneParts& parts) {
   engine::Canvas* canvas = SceneUI::CreateCanvas("Canvas", engine::Canvas::RenderMode::ScreenSpace);
   engine::Transform& root = canvas->transform();
   parts.canvas = &canvas->gameObject();
+  parts.canvasManager = parts.canvas->AddComponent<CanvasManager>();
 
+  // Later children lie above earlier ones: the section controls under the fade, the panels
+  // above it, the level-end panels and the loading screen above everything.
   BuildTopBar(root, parts);
+  SectionControlsBuilder::Build(parts);
   engine::Image* fade = SceneUI::CreateImage("FadePanel", root, RectLayout::Stretch(), Color(0.f, 0.f, 0.f, 0.6f));
   fade->gameObject().SetActive(false);
-  engine::GameObject* noInternet = BuildNoInternetPanel(root);
+  parts.canvasManager->fadePanel = &fade->gameObject();
+  parts.canvasManager->noInternetConnectionPanelObj = BuildNoInternetPanel(root);
+  SectionPanelsBuilder::Build(parts);
   BuildEndPanels(root, parts);
   BuildLoadingScreen(root, parts);
-
-  parts.canvasManager = parts.canvas->AddComponent<CanvasManager>();
-  parts.canvasManager->fadePanel = &fade->gameObject();
-  parts.canvasManager->noInternetConnectionPanelObj = noInternet;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The screen canvas: the top bar (level label, money counter), the fade, no-connection, level-end and loading panels, and its CanvasManager.
+// The screen canvas and its CanvasManager: the top bar (level label, money counter), the
+// section controls and panels, the fade, no-connection, level-end and loading panels.
 struct LevelSceneParts;
 
 class ScreenCanvasBuilder {

@@ -2,13 +2,36 @@
 
 #include "Content/Scenes/Level/LevelSceneParts.h"
 #include "Content/Scenes/SceneUI.h"
+#include "Engine/UI/Slider.h"
 #include "Scripts/Flow/CanvasWorldManager.h"
+
+namespace {
+// Above the displayed gun, tilted towards the upgrade camera.
+const engine::Vector3 kGunDisplayPosition{0.f, 3.4f, -12.5f};
+const engine::Vector3 kGunDisplayTilt{50.f, 0.f, 0.f};
+}  // namespace
 
 void WorldCanvasBuilder::Build(LevelSceneParts& parts) {
   engine::Canvas* canvas = SceneUI::CreateCanvas("CanvasWorld", engine::Canvas::RenderMode::WorldSpace);
   canvas->transform().SetLocalScale({0.01f, 0.01f, 0.01f});
+  canvas->transform().SetPosition(kGunDisplayPosition);
+  canvas->transform().SetEulerAngles(kGunDisplayTilt);
   parts.canvasWorld = &canvas->gameObject();
-  // The gun progress display (root, level slider and label) is laid out here with the
-  // upgrade section.
-  parts.canvasWorldManager = parts.canvasWorld->AddComponent<CanvasWorldManager>();
+  CanvasWorldManager* world = parts.canvasWorld->AddComponent<CanvasWorldManager>();
+  parts.canvasWorldManager = world;
+
+  engine::GameObject* display = SceneUI::CreateRect("GunManagerUIObjects", canvas->transform(),
+                                                    engine::RectLayout::Centered({500.f, 200.f}));
+  world->gunLevelText = SceneUI::CreateText("GunLevelText", display->transform(),
+                                            engine::RectLayout::Centered({500.f, 90.f}, {0.f, 50.f}), "LEVEL 1  GUN", 60.f);
+  engine::Image* bar = SceneUI::CreateImage("GunLevelSlider", display->transform(),
+                                            engine::RectLayout::Centered({460.f, 40.f}, {0.f, -40.f}),
+                                            engine::Color(0.2f, 0.2f, 0.2f, 1.f));
+  engine::Image* fill = SceneUI::CreateImage("Fill", bar->transform(), engine::RectLayout::Stretch(),
+                                             engine::Color(0.2f, 0.85f, 0.3f, 1.f));
+  auto* slider = bar->gameObject().AddComponent<engine::Slider>();
+  slider->fillRect = fill->gameObject().GetComponent<engine::RectTransform>();
+  world->gunLevelSlider = slider;
+  world->gunManagerUIObjects = display;
+  display->SetActive(false);
 }

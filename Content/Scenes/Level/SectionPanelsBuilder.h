@@ -1,0 +1,9 @@
+#pragma once
+// The information and offer panels of the merge and upgrade sections: new cube, smallest cube
+// and new gun, each with the child names the UI manager looks up.
+struct LevelSceneParts;
+
+class SectionPanelsBuilder {
+ public:
+  static void Build(LevelSceneParts& parts);
+};

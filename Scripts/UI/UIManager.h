@@ -1,0 +1,70 @@
+#pragma once
+// The game's screen interface for the merge and upgrade sections: the one way panels open and
+// close, the counters, the start-run button, the gun display, the combo words and the
+// new-cube, smallest-cube and new-gun panels.
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "Engine/Core/Behaviour.h"
+#include "Engine/Core/Math.h"
+#include "Engine/Core/Object.h"
+#include "Engine/Core/Routine.h"
+#include "Scripts/Utils/SceneSingleton.h"
+
+namespace engine {
+class Button;
+class Text;
+}  // namespace engine
+class Gun;
+
+class UIManager : public engine::Behaviour, public SceneSingleton<UIManager> {
+ public:
+  engine::Ref<engine::GameObject> comboTextObjPrefab;
+  bool canMakeHitEffect = true;
+  int newCubeRewardRainbowCount = 0;
+  int newCubeRewardBombCount = 0;
+
+  UIManager() = default;
+  UIManager(const UIManager&) = default;
+  ~UIManager() override = default;
+
+  void OpenUIObj(engine::GameObject* obj, bool withFadePanel, engine::GameObject* declineButton = nullptr);
+  void CloseUIObj(engine::GameObject* obj, bool withFadePanel, std::function<void()> onComplete = {});
+  // Grants at once: no advertisement is shown for a reward.
+  void RequestReward(const std::function<void(bool)>& rewardedCallback, std::string_view placementName);
+  void MakeTransitionEffect();
+
+  void UpdateCubeCountUI(int count, bool isIncreasing);
+  void UpdateRainbowCountUI(int count);
+  void UpdateBombCountUI(int count);
+  void UpdateGunLevelUI(int level, float progress);
+  void UpdateInfinitiCubeBoostTimerUI(float time, bool isFinished);
+  void SetActiveStartRunButton(bool active);
+  void SetActiveGunManagerUIObjects(bool active);
+  void AddListenerStartRunButton(std::function<void()> func);
+  // The rainbow, bomb and boost buttons at the end of the merge section.
+  void CloseSpecialCubeButtons();
+  void CreateComboTextObj(engine::Vector3 cubePos, int n);
+
+  void OpenNewCubeUIObj(const std::string& label, engine::Color color, int level);
+  void SetNewCubePanelRewards();
+  void GetNewCubePanelRewardWithAd();
+  void GetNewCubePanelReward(bool isSuccess);
+  void OpenMinOpenedCubeLevelPanel();
+  void OpenNewGunPanel(const Gun* oldGun, const Gun* newGun);
+
+  void Start() override;
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  engine::Vector3 RestScale(engine::GameObject& obj);
+  engine::Routine IEActivateLater(engine::Ref<engine::GameObject> obj, float delay);
+  engine::Routine IEOpenMinPanel();
+  engine::Routine IETransition();
+  engine::Routine IEResetHitEffect();
+  void UpdateSpecialCountUI(engine::Text* label, engine::Button* button, engine::GameObject* icon, int count);
+
+  std::unordered_map<const engine::GameObject*, engine::Vector3> restScales_;
+};
