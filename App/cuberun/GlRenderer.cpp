@@ -62,9 +62,9 @@ void main() {
 }
 )";
 
-// World labels: glyph quads in the world, alpha from the glyph atlas. A label on the side
-// of its object turned away from the camera is not drawn (its box hides it, and seen from
-// behind it would read mirrored).
+// World labels: glyph quads in the world, alpha from the glyph atlas. A label turned away
+// from the camera is not drawn (its box hides it, and seen from behind it would read
+// mirrored).
 constexpr const char* kTextVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -78,7 +78,7 @@ out float vFront;
 void main() {
   vUv = aUv;
   vColor = aColor;
-  vFront = dot(aFacing, uCamera - aPosition);
+  vFront = dot(aFacing, normalize(uCamera - aPosition));
   gl_Position = uViewProj * vec4(aPosition, 1.0);
 }
 )";
@@ -91,7 +91,8 @@ uniform sampler2D uAtlas;
 out vec4 fragColor;
 void main() {
   if (vFront <= 0.0) discard;
-  float a = texture(uAtlas, vUv).r * vColor.a;
+  // Seen almost edge on, a label is a few stray streaks: it fades out instead.
+  float a = texture(uAtlas, vUv).r * vColor.a * smoothstep(0.05, 0.25, vFront);
   if (a <= 0.003) discard;
   fragColor = vec4(vColor.rgb, a);
 }
