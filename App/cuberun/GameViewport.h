@@ -40,8 +40,6 @@ class GameViewport {
   void Resize(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight);
 
   const PixelRect& pixels() const { return pixels_; }
-  int drawableWidth() const { return drawableWidth_; }
-  int drawableHeight() const { return drawableHeight_; }
   ScreenPlacement placement() const;
 
   // A mouse point (points, origin top left) in viewport units (origin bottom left):

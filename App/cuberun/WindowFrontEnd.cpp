@@ -138,10 +138,10 @@ bool WindowFrontEnd::Open() {
 }
 
 void WindowFrontEnd::UpdateSize() {
-  int windowWidth = 0, windowHeight = 0, drawableWidth = 0, drawableHeight = 0;
+  int windowWidth = 0, windowHeight = 0;
   SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-  SDL_GL_GetDrawableSize(window_, &drawableWidth, &drawableHeight);
-  viewport_.Resize(windowWidth, windowHeight, drawableWidth, drawableHeight);
+  SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
+  viewport_.Resize(windowWidth, windowHeight, drawableWidth_, drawableHeight_);
   // The game sees only its 9:16 picture: a window of another shape gets bars, not a
   // stretched or cropped game.
   session_.SetScreenSize(viewport_.pixels().width, viewport_.pixels().height);
@@ -211,7 +211,7 @@ void WindowFrontEnd::HandleEvent(const SDL_Event& e) {
 
 void WindowFrontEnd::Render() {
   // The bars around the picture, then the picture.
-  glViewport(0, 0, viewport_.drawableWidth(), viewport_.drawableHeight());
+  glViewport(0, 0, drawableWidth_, drawableHeight_);
   glClearColor(0.f, 0.f, 0.f, 1.f);
   glClear(GL_COLOR_BUFFER_BIT);
   drawnCount_ = renderer_->Draw(session_.engine(), viewport_.pixels());
@@ -262,7 +262,7 @@ int WindowFrontEnd::Run() {
 
     if (!options.screenshotFile.empty() && session_.frame() == options.ScreenshotFrame()) {
       screenshotTaken = true;
-      if (Screenshot::SaveFramebuffer(options.screenshotFile, viewport_.drawableWidth(), viewport_.drawableHeight())) {
+      if (Screenshot::SaveFramebuffer(options.screenshotFile, drawableWidth_, drawableHeight_)) {
         engine::Log::Info("cuberun: saved frame " + std::to_string(session_.frame()) + " to " +
                           options.screenshotFile);
       } else {

@@ -57,6 +57,7 @@ class WindowFrontEnd {
   std::unique_ptr<ToneAudio> audio_;
   FrameTimeOverlay overlay_;
   EffectDrawer effects_;
+  int drawableWidth_ = 0, drawableHeight_ = 0;  // pixels, bars included
   GameViewport viewport_;
   bool pressInBars_ = false;  // the left button went down outside the picture
   std::optional<engine::Vector2> pendingMove_;
