@@ -9,7 +9,7 @@ PACKAGES=(
   libbullet-dev
   libsdl2-dev libgl-dev libglew-dev libimgui-dev libstb-dev
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libsqlite3-dev libcpp-httplib-dev
-  xvfb xauth
+  xvfb xauth fonts-dejavu-core
 )
 
 missing=()

@@ -35,8 +35,8 @@ engine::Vector3 Direction(int i, int count) {
 bool EffectDrawer::Project(engine::Vector3 world, float& x, float& y, float& depth) const {
   const engine::Vector3 s = camera_->WorldToScreenPoint(world);
   if (s.z <= camera_->nearClipPlane) return false;
-  x = s.x * scale_;
-  y = (static_cast<float>(screenHeight_) - s.y) * scale_;
+  x = left_ + s.x * scale_;
+  y = top_ + (static_cast<float>(screenHeight_) - s.y) * scale_;
   depth = s.z;
   return true;
 }
@@ -45,10 +45,13 @@ float EffectDrawer::Pixels(float worldSize, float depth) const {
   return worldSize * pixelsPerUnit_ * scale_ / (orthographic_ ? 1.f : std::max(depth, 1e-3f));
 }
 
-void EffectDrawer::Draw(engine::Engine& engine, const engine::Camera& camera, ImDrawList& list, float pointsPerPixel) {
+void EffectDrawer::Draw(engine::Engine& engine, const engine::Camera& camera, ImDrawList& list,
+                        const ScreenPlacement& placement) {
   camera_ = &camera;
   list_ = &list;
-  scale_ = pointsPerPixel;
+  scale_ = placement.pointsPerPixel;
+  left_ = placement.left;
+  top_ = placement.top;
   screenHeight_ = engine::Screen::height();
   orthographic_ = camera.orthographic;
   pixelsPerUnit_ = camera.orthographic

@@ -3,6 +3,7 @@
 // systems as dots flying out of their origin for their lifetime, trails as ribbons
 // through their points. A stand-in until real effects exist: the dots follow from the
 // play clock alone (no per-particle state), so what they show repeats exactly.
+#include "App/cuberun/GameViewport.h"
 #include "Engine/Core/Math.h"
 
 struct ImDrawList;
@@ -20,8 +21,8 @@ class EffectDrawer {
  public:
   static constexpr int kMaxDots = 64;  // per system and frame
 
-  // `pointsPerPixel` as for UiDrawer.
-  void Draw(engine::Engine& engine, const engine::Camera& camera, ImDrawList& list, float pointsPerPixel);
+  // `placement` as for UiDrawer.
+  void Draw(engine::Engine& engine, const engine::Camera& camera, ImDrawList& list, const ScreenPlacement& placement);
 
  private:
   void DrawParticles(const engine::ParticleSystem& system);
@@ -34,6 +35,7 @@ class EffectDrawer {
   const engine::Camera* camera_ = nullptr;
   ImDrawList* list_ = nullptr;
   float scale_ = 1.f;
+  float left_ = 0.f, top_ = 0.f;
   int screenHeight_ = 0;
   bool orthographic_ = false;
   float pixelsPerUnit_ = 1.f;  // screen pixels per world unit at depth 1 (depth-free if orthographic)

@@ -1,8 +1,12 @@
 #include "App/cuberun/GlRenderer.h"
 
 #include <GL/glew.h>
+#include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string_view>
 
 #include "App/cuberun/PrimitiveMeshes.h"
 #include "Engine/Core/Engine.h"
@@ -13,6 +17,7 @@
 #include "Engine/Render/Material.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Render/SkinnedMeshRenderer.h"
+#include "Engine/Render/TextMesh.h"
 
 namespace cuberun {
 namespace {
@@ -57,27 +62,100 @@ void main() {
 }
 )";
 
+// World labels: glyph quads in the world, alpha from the glyph atlas. A label turned away
+// from the camera is not drawn (its box hides it, and seen from behind it would read
+// mirrored).
+constexpr const char* kTextVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec3 aFacing;
+uniform mat4 uViewProj;
+uniform vec3 uCamera;
+out vec2 vUv;
+out vec4 vColor;
+out float vFront;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vFront = dot(aFacing, normalize(uCamera - aPosition));
+  gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kTextFragmentShader = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in float vFront;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() {
+  if (vFront <= 0.0) discard;
+  // Seen almost edge on, a label is a few stray streaks: it fades out instead.
+  float a = texture(uAtlas, vUv).r * vColor.a * smoothstep(0.05, 0.25, vFront);
+  if (a <= 0.003) discard;
+  fragColor = vec4(vColor.rgb, a);
+}
+)";
+
 constexpr float kOutlineHull = 1.08f;
+// Glyphs are rasterised this large and shrunk with mipmaps; the padding keeps the smaller
+// mip levels of neighbouring glyphs apart.
+constexpr float kGlyphPixels = 64.f;
+constexpr int kGlyphPadding = 6;
+constexpr int kAtlasMipLevels = 3;
+
+// False with the driver's log in `error` when a compile or link did not succeed.
+template <class GetStatus, class GetLog>
+bool Succeeded(unsigned id, GLenum status, GetStatus getStatus, GetLog getLog, const char* what, std::string& error) {
+  GLint ok = 0;
+  getStatus(id, status, &ok);
+  if (ok) return true;
+  char log[1024] = {};
+  getLog(id, static_cast<GLsizei>(sizeof log), nullptr, log);
+  error = std::string(what) + " failed: " + log;
+  return false;
+}
 
 unsigned Compile(GLenum kind, const char* source, std::string& error) {
   const unsigned shader = glCreateShader(kind);
   glShaderSource(shader, 1, &source, nullptr);
   glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    error = std::string("shader compile failed: ") + log;
-    glDeleteShader(shader);
+  if (Succeeded(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, "shader compile", error)) return shader;
+  glDeleteShader(shader);
+  return 0;
+}
+
+unsigned BuildProgram(const char* vertexSource, const char* fragmentSource, std::string& error) {
+  const unsigned vs = Compile(GL_VERTEX_SHADER, vertexSource, error);
+  if (!vs) return 0;
+  const unsigned fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, error);
+  if (!fs) {
+    glDeleteShader(vs);
     return 0;
   }
-  return shader;
+  const unsigned program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  if (Succeeded(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, "shader link", error)) return program;
+  glDeleteProgram(program);
+  return 0;
+}
+
+void VertexAttribute(unsigned index, int size, std::size_t stride, std::size_t offset) {
+  glEnableVertexAttribArray(index);
+  glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                        reinterpret_cast<void*>(offset));
 }
 
 std::size_t Slot(engine::PrimitiveType t) { return static_cast<std::size_t>(t); }
 
 }  // namespace
+
+GlRenderer::GlRenderer() = default;
 
 GlRenderer::~GlRenderer() {
   for (auto& m : meshes_) {
@@ -86,30 +164,15 @@ GlRenderer::~GlRenderer() {
     if (m.ebo) glDeleteBuffers(1, &m.ebo);
   }
   if (program_) glDeleteProgram(program_);
+  if (textProgram_) glDeleteProgram(textProgram_);
+  if (atlasTexture_) glDeleteTextures(1, &atlasTexture_);
+  if (textVao_) glDeleteVertexArrays(1, &textVao_);
+  if (textVbo_) glDeleteBuffers(1, &textVbo_);
 }
 
-bool GlRenderer::Init() {
-  const unsigned vs = Compile(GL_VERTEX_SHADER, kVertexShader, error_);
-  if (!vs) return false;
-  const unsigned fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error_);
-  if (!fs) {
-    glDeleteShader(vs);
-    return false;
-  }
-  program_ = glCreateProgram();
-  glAttachShader(program_, vs);
-  glAttachShader(program_, fs);
-  glLinkProgram(program_);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-    error_ = std::string("shader link failed: ") + log;
-    return false;
-  }
+bool GlRenderer::Init(const std::string& fontFile) {
+  program_ = BuildProgram(kVertexShader, kFragmentShader, error_);
+  if (!program_) return false;
   uModel_ = glGetUniformLocation(program_, "uModel");
   uViewProj_ = glGetUniformLocation(program_, "uViewProj");
   uNormal_ = glGetUniformLocation(program_, "uNormalMatrix");
@@ -133,16 +196,169 @@ bool GlRenderer::Init() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
                  data.indices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    VertexAttribute(0, 3, sizeof(MeshVertex), offsetof(MeshVertex, position));
+    VertexAttribute(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
     m.indexCount = static_cast<int>(data.indices.size());
   }
   glBindVertexArray(0);
-  return glGetError() == GL_NO_ERROR || (error_ = "OpenGL error while uploading the shapes", false);
+  if (glGetError() != GL_NO_ERROR) {
+    error_ = "OpenGL error while uploading the shapes";
+    return false;
+  }
+  return InitText(fontFile);
+}
+
+bool GlRenderer::InitText(const std::string& fontFile) {
+  textProgram_ = BuildProgram(kTextVertexShader, kTextFragmentShader, error_);
+  if (!textProgram_) return false;
+  uTextViewProj_ = glGetUniformLocation(textProgram_, "uViewProj");
+  uTextCamera_ = glGetUniformLocation(textProgram_, "uCamera");
+  uTextAtlas_ = glGetUniformLocation(textProgram_, "uAtlas");
+
+  // An atlas of our own, apart from the one of the ImGui context (there may be none).
+  atlas_ = std::make_unique<ImFontAtlas>();
+  atlas_->TexGlyphPadding = kGlyphPadding;
+  if (std::error_code ec; !fontFile.empty() && std::filesystem::exists(fontFile, ec))
+    font_ = atlas_->AddFontFromFileTTF(fontFile.c_str(), kGlyphPixels);
+  if (!font_) font_ = atlas_->AddFontDefault();
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  atlas_->GetTexDataAsAlpha8(&pixels, &width, &height);
+  if (!pixels || !font_) {
+    error_ = "cannot rasterise the label font";
+    return false;
+  }
+  glGenTextures(1, &atlasTexture_);
+  glBindTexture(GL_TEXTURE_2D, atlasTexture_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kAtlasMipLevels);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  atlas_->ClearTexData();  // the glyph table stays
+
+  glGenVertexArrays(1, &textVao_);
+  glGenBuffers(1, &textVbo_);
+  glBindVertexArray(textVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, textVbo_);
+  VertexAttribute(0, 3, sizeof(TextVertex), offsetof(TextVertex, position));
+  VertexAttribute(1, 2, sizeof(TextVertex), offsetof(TextVertex, uv));
+  VertexAttribute(2, 4, sizeof(TextVertex), offsetof(TextVertex, color));
+  VertexAttribute(3, 3, sizeof(TextVertex), offsetof(TextVertex, facing));
+  glBindVertexArray(0);
+  if (glGetError() != GL_NO_ERROR) {
+    error_ = "OpenGL error while uploading the label font";
+    return false;
+  }
+  return true;
+}
+
+int GlRenderer::AppendLabel(const engine::TextMesh& label, std::vector<TextVertex>& out) const {
+  if (!font_ || label.text.empty() || label.color.a <= 0.f) return 0;
+  const std::string_view text = label.text;
+  // Font pixels to the label's local units: one line is lineHeight() high.
+  const float unit = label.lineHeight() / font_->FontSize;
+  if (!(unit > 0.f)) return 0;
+
+  auto lineWidth = [&](std::string_view line) {
+    float w = 0.f;
+    for (const char ch : line) {
+      if (const ImFontGlyph* g = font_->FindGlyph(static_cast<ImWchar>(static_cast<unsigned char>(ch))))
+        w += g->AdvanceX;
+    }
+    return w;
+  };
+  int lines = 1;
+  float blockWidth = 0.f;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find('\n', start);
+    blockWidth = std::max(blockWidth, lineWidth(text.substr(start, end - start)));
+    if (end == std::string_view::npos) break;
+    ++lines;
+    start = end + 1;
+  }
+  const float blockHeight = static_cast<float>(lines) * font_->FontSize;
+  // Local x right, y up; the anchor is the point of the block at the object's origin.
+  const float left = -engine::TextAnchorX(label.anchor) * blockWidth;
+  const float top = (1.f - engine::TextAnchorY(label.anchor)) * blockHeight;
+  const float alignX = engine::TextAnchorX(label.alignment);
+
+  const engine::Matrix4x4 model = label.transform().localToWorldMatrix();
+  const engine::Vector3 facing = model.MultiplyVector({0.f, 0.f, -1.f}).normalized();
+  const engine::Color c = label.color;
+  int quads = 0;
+  float lineTop = top;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find('\n', start);
+    const std::string_view line = text.substr(start, end - start);
+    float pen = left + (blockWidth - lineWidth(line)) * alignX;
+    for (const char ch : line) {
+      const ImFontGlyph* g = font_->FindGlyph(static_cast<ImWchar>(static_cast<unsigned char>(ch)));
+      if (!g) continue;
+      if (g->Visible) {
+        // ImGui's glyph box runs from the line's top, y down.
+        const float x0 = pen + g->X0, x1 = pen + g->X1;
+        const float y0 = lineTop - g->Y0, y1 = lineTop - g->Y1;
+        const float corners[4][4] = {{x0, y1, g->U0, g->V1}, {x1, y1, g->U1, g->V1},
+                                     {x1, y0, g->U1, g->V0}, {x0, y0, g->U0, g->V0}};
+        TextVertex v[4];
+        for (int i = 0; i < 4; ++i) {
+          const engine::Vector3 p = model.MultiplyPoint3x4({corners[i][0] * unit, corners[i][1] * unit, 0.f});
+          v[i] = {{p.x, p.y, p.z}, {corners[i][2], corners[i][3]}, {c.r, c.g, c.b, c.a},
+                  {facing.x, facing.y, facing.z}};
+        }
+        out.insert(out.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
+        ++quads;
+      }
+      pen += g->AdvanceX;
+    }
+    if (end == std::string_view::npos) break;
+    lineTop -= font_->FontSize;
+    start = end + 1;
+  }
+  return quads;
+}
+
+void GlRenderer::DrawLabels(engine::Engine& engine, const engine::Matrix4x4& viewProj, engine::Vector3 eye) {
+  textVertices_.clear();
+  labelCount_ = 0;
+  engine.VisitObjectsOfType<engine::TextMesh>([&](engine::TextMesh& t) {
+    if (!t.faceCamera && AppendLabel(t, textVertices_) > 0) ++labelCount_;
+    return true;
+  });
+  if (textVertices_.empty() || !textProgram_) return;
+
+  glUseProgram(textProgram_);
+  glUniformMatrix4fv(uTextViewProj_, 1, GL_FALSE, &viewProj.m[0][0]);
+  glUniform3f(uTextCamera_, eye.x, eye.y, eye.z);
+  glUniform1i(uTextAtlas_, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, atlasTexture_);
+  glBindVertexArray(textVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, textVbo_);
+  const std::size_t bytes = textVertices_.size() * sizeof(TextVertex);
+  if (bytes > textVboBytes_) {
+    textVboBytes_ = std::max(bytes, textVboBytes_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(textVboBytes_), nullptr, GL_DYNAMIC_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), textVertices_.data());
+
+  // Tested against the boxes but written to no depth; pulled a little towards the camera
+  // so that a label lying exactly on its face wins against it.
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.f, -4.f);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(textVertices_.size()));
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void GlRenderer::Add(const engine::Mesh& mesh, const engine::Transform& transform,
@@ -196,14 +412,20 @@ void GlRenderer::DrawItemNow(const DrawItem& item, bool outlinePass) {
   glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
 }
 
-int GlRenderer::Draw(engine::Engine& engine, int width, int height) {
+int GlRenderer::Draw(engine::Engine& engine, const PixelRect& target) {
   engine::Camera* camera = engine::Camera::main();
   const engine::Color bg = camera ? camera->backgroundColor : engine::Color(0.1f, 0.1f, 0.12f, 1.f);
-  glViewport(0, 0, width, height);
+  glViewport(target.x, target.y, target.width, target.height);
+  glScissor(target.x, target.y, target.width, target.height);
+  glEnable(GL_SCISSOR_TEST);
   glClearColor(bg.r, bg.g, bg.b, 1.f);
+  glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!camera || program_ == 0) return 0;
-
+  labelCount_ = 0;
+  if (!camera || program_ == 0 || target.width <= 0 || target.height <= 0) {
+    glDisable(GL_SCISSOR_TEST);
+    return 0;
+  }
   const engine::Vector3 eye = camera->transform().position();
   Collect(engine, eye);
 
@@ -234,6 +456,8 @@ int GlRenderer::Draw(engine::Engine& engine, int width, int height) {
     if (item.color.a > 0.f) DrawItemNow(item, false);
     if (item.hasOutline) DrawItemNow(item, true);
   }
+  DrawLabels(engine, viewProj, eye);
+  glUseProgram(program_);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
@@ -242,6 +466,8 @@ int GlRenderer::Draw(engine::Engine& engine, int width, int height) {
     if (item.hasOutline) DrawItemNow(item, true);
   }
   glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
   glUseProgram(0);
   return static_cast<int>(opaque_.size() + transparent_.size());

@@ -3,18 +3,27 @@
 // renderer as its primitive shape, lit by one directional light, in its material's
 // "_Color", with an outline hull in "_OtlColor" where the material has one, from the
 // scene's main camera. Named models are drawn as their bounding cube until real models
-// exist. Needs a current GL context (GLEW initialised) for its whole life.
+// exist. Labels that lie in their object's plane (TextMesh with faceCamera off: the
+// numbers on the cubes' faces) are drawn here too, in the world and depth tested, so that
+// a number on a hidden face never shows through its box; labels facing the camera are
+// UiDrawer's. Needs a current GL context (GLEW initialised) for its whole life.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "App/cuberun/GameViewport.h"
 #include "Engine/Core/Math.h"
 #include "Engine/Render/Mesh.h"
+
+struct ImFont;
+struct ImFontAtlas;
 
 namespace engine {
 class Engine;
 class Material;
+class TextMesh;
 class Transform;
 }  // namespace engine
 
@@ -22,18 +31,40 @@ namespace cuberun {
 
 class GlRenderer {
  public:
-  GlRenderer() = default;
+  GlRenderer();
   ~GlRenderer();
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;
 
-  // Compiles the shader and uploads the shapes; false with `error()` when GL refuses.
-  bool Init();
+  // Glyphs of the world labels are rasterised from this font once (ImGui's own font
+  // when the file is missing).
+  static constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+  // Compiles the shaders, uploads the shapes and the glyphs; false with `error()` when GL
+  // refuses.
+  bool Init(const std::string& fontFile = kFontFile);
   const std::string& error() const { return error_; }
 
-  // Clears to the camera's background and draws the world into a framebuffer of that
-  // size. Answers the number of objects drawn.
-  int Draw(engine::Engine& engine, int framebufferWidth, int framebufferHeight);
+  // Clears `target` (framebuffer pixels, origin bottom left) to the camera's background
+  // and draws the world into it; the rest of the framebuffer is left alone. Answers the
+  // number of objects drawn (labels not counted).
+  int Draw(engine::Engine& engine, const PixelRect& target);
+  int Draw(engine::Engine& engine, int framebufferWidth, int framebufferHeight) {
+    return Draw(engine, PixelRect{0, 0, framebufferWidth, framebufferHeight});
+  }
+  // Labels drawn in their plane by the last Draw.
+  int labelCount() const { return labelCount_; }
+
+  // One corner of a label's glyph quad, in the world.
+  struct TextVertex {
+    float position[3];
+    float uv[2];
+    float color[4];
+    float facing[3];  // towards the side the label reads from
+  };
+  // Appends the glyph quads (two triangles each) of one label lying in its object's x-y
+  // plane, read from the object's -z side; answers the number of quads.
+  int AppendLabel(const engine::TextMesh& label, std::vector<TextVertex>& out) const;
 
  private:
   struct GpuMesh {
@@ -53,6 +84,8 @@ class GlRenderer {
   void Add(const engine::Mesh& mesh, const engine::Transform& transform, const engine::Material* material,
            engine::Vector3 cameraPosition);
   void DrawItemNow(const DrawItem& item, bool outlinePass);
+  bool InitText(const std::string& fontFile);
+  void DrawLabels(engine::Engine& engine, const engine::Matrix4x4& viewProj, engine::Vector3 eye);
 
   std::string error_;
   unsigned program_ = 0;
@@ -60,6 +93,14 @@ class GlRenderer {
       uLightColor_ = -1, uCamera_ = -1, uOutline_ = -1, uHullScale_ = -1;
   std::array<GpuMesh, 6> meshes_{};
   std::vector<DrawItem> opaque_, transparent_;  // reused every frame
+
+  std::unique_ptr<ImFontAtlas> atlas_;
+  ImFont* font_ = nullptr;
+  unsigned textProgram_ = 0, atlasTexture_ = 0, textVao_ = 0, textVbo_ = 0;
+  int uTextViewProj_ = -1, uTextCamera_ = -1, uTextAtlas_ = -1;
+  std::vector<TextVertex> textVertices_;  // reused every frame
+  std::size_t textVboBytes_ = 0;
+  int labelCount_ = 0;
 };
 
 }  // namespace cuberun

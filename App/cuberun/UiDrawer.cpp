@@ -39,9 +39,11 @@ engine::Color UiDrawer::Dimmed(engine::Color c) {
   return {c.r * 0.6f, c.g * 0.6f, c.b * 0.6f, c.a * 0.6f};
 }
 
-void UiDrawer::Draw(engine::Engine& engine, ImDrawList& list, float pointsPerPixel) {
+void UiDrawer::Draw(engine::Engine& engine, ImDrawList& list, const ScreenPlacement& placement) {
   list_ = &list;
-  scale_ = pointsPerPixel;
+  scale_ = placement.pointsPerPixel;
+  left_ = placement.left;
+  top_ = placement.top;
   screenHeight_ = engine::Screen::height();
   camera_ = engine::Camera::main();
 
@@ -67,7 +69,7 @@ void UiDrawer::Draw(engine::Engine& engine, ImDrawList& list, float pointsPerPix
 void UiDrawer::DrawTextMeshes(engine::Engine& engine, const engine::Camera& camera) {
   labels_.clear();
   engine.VisitObjectsOfType<engine::TextMesh>([&](engine::TextMesh& t) {
-    if (t.text.empty() || t.color.a <= 0.f) return true;
+    if (!t.faceCamera || t.text.empty() || t.color.a <= 0.f) return true;
     const engine::Vector3 s = camera.WorldToScreenPoint(t.transform().position());
     if (s.z > camera.nearClipPlane) labels_.push_back({&t, s.z});
     return true;

@@ -25,7 +25,8 @@ namespace cuberun {
 namespace {
 
 constexpr float kUiFontPixels = 48.f;  // rasterised once; labels scale it
-constexpr const char* kUiFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr const char* kUiFontFile = GlRenderer::kFontFile;
+constexpr int kMinWindowWidth = 180, kMinWindowHeight = 320;
 constexpr float kMaxFrameSeconds = 0.1f;  // a stall (dragging the window) is not game time
 constexpr const char* kNoDisplay =
     "no display found (neither DISPLAY nor WAYLAND_DISPLAY reaches one); use --headless";
@@ -78,17 +79,20 @@ bool WindowFrontEnd::Open() {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 
-  // A phone held upright, as large as the desktop comfortably allows.
-  int height = 960;
-  if (SDL_DisplayMode mode; SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0)
-    height = std::clamp(static_cast<int>(static_cast<float>(mode.h) * 0.85f), 320, 960);
-  const int width = height * 9 / 16;
-  window_ = SDL_CreateWindow("Cube Run", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+  // A phone held upright, as large as the desktop comfortably allows (the usable area
+  // leaves out task bars and docks).
+  SDL_Rect usable{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    if (SDL_DisplayMode mode; SDL_GetDesktopDisplayMode(0, &mode) == 0) usable = {0, 0, mode.w, mode.h};
+  }
+  const WindowSize size = GameViewport::InitialWindowSize(usable.w, usable.h);
+  window_ = SDL_CreateWindow("Cube Run", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     error_ = std::string("cannot create the window: ") + SDL_GetError();
     return false;
   }
+  SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
   glContext_ = SDL_GL_CreateContext(window_);
   if (!glContext_) {
     error_ = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
@@ -123,7 +127,7 @@ bool WindowFrontEnd::Open() {
   imguiReady_ = true;
 
   renderer_ = std::make_unique<GlRenderer>();
-  if (!renderer_->Init()) {
+  if (!renderer_->Init(kUiFontFile)) {
     error_ = "cannot draw: " + renderer_->error();
     return false;
   }
@@ -136,15 +140,13 @@ bool WindowFrontEnd::Open() {
 }
 
 void WindowFrontEnd::UpdateSize() {
-  SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
+  int windowWidth = 0, windowHeight = 0;
+  SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
   SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
-  session_.SetScreenSize(drawableWidth_, drawableHeight_);
-}
-
-engine::Vector2 WindowFrontEnd::Viewport(int x, int y) const {
-  const float w = static_cast<float>(std::max(windowWidth_, 1));
-  const float h = static_cast<float>(std::max(windowHeight_, 1));
-  return {std::clamp(static_cast<float>(x) / w, 0.f, 1.f), std::clamp(1.f - static_cast<float>(y) / h, 0.f, 1.f)};
+  viewport_.Resize(windowWidth, windowHeight, drawableWidth_, drawableHeight_);
+  // The game sees only its 9:16 picture: a window of another shape gets bars, not a
+  // stretched or cropped game.
+  session_.SetScreenSize(viewport_.pixels().width, viewport_.pixels().height);
 }
 
 void WindowFrontEnd::FlushMove() {
@@ -169,16 +171,22 @@ void WindowFrontEnd::HandleEvent(const SDL_Event& e) {
       break;
     case SDL_MOUSEMOTION:
       // One move per frame is all the game reads; it keeps recordings short.
-      pendingMove_ = Viewport(e.motion.x, e.motion.y);
+      pendingMove_ = viewport_.ToViewportClamped(e.motion.x, e.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEBUTTONUP: {
       if (e.button.button != SDL_BUTTON_LEFT) break;
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      // A press in the bars is no touch of the game, and neither is its release; a drag
+      // that began on the picture ends at its edge.
+      const std::optional<engine::Vector2> at = viewport_.ToViewport(e.button.x, e.button.y);
+      if (down) pressInBars_ = !at;
+      if (pressInBars_) break;
       FlushMove();
-      session_.Queue(InputEvent::Pointer(
-          0, e.type == SDL_MOUSEBUTTONDOWN ? engine::PointerPhase::Down : engine::PointerPhase::Up,
-          Viewport(e.button.x, e.button.y)));
+      session_.Queue(InputEvent::Pointer(0, down ? engine::PointerPhase::Down : engine::PointerPhase::Up,
+                                         at.value_or(viewport_.ToViewportClamped(e.button.x, e.button.y))));
       break;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       if (e.key.repeat) break;
@@ -204,15 +212,25 @@ void WindowFrontEnd::HandleEvent(const SDL_Event& e) {
 }
 
 void WindowFrontEnd::Render() {
-  drawnCount_ = renderer_->Draw(session_.engine(), drawableWidth_, drawableHeight_);
+  // The bars around the picture, then the picture.
+  glViewport(0, 0, drawableWidth_, drawableHeight_);
+  glClearColor(0.f, 0.f, 0.f, 1.f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  drawnCount_ = renderer_->Draw(session_.engine(), viewport_.pixels());
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
-  const float pointsPerPixel =
-      drawableWidth_ > 0 ? static_cast<float>(windowWidth_) / static_cast<float>(drawableWidth_) : 1.f;
+  const ScreenPlacement placement = viewport_.placement();
+  ImDrawList& background = *ImGui::GetBackgroundDrawList();
+  const PixelRect& picture = viewport_.pixels();
+  background.PushClipRect(ImVec2(placement.left, placement.top),
+                          ImVec2(placement.left + static_cast<float>(picture.width) * placement.pointsPerPixel,
+                                 placement.top + static_cast<float>(picture.height) * placement.pointsPerPixel),
+                          true);
   if (const engine::Camera* camera = engine::Camera::main())
-    effects_.Draw(session_.engine(), *camera, *ImGui::GetBackgroundDrawList(), pointsPerPixel);
-  ui_->Draw(session_.engine(), *ImGui::GetBackgroundDrawList(), pointsPerPixel);
+    effects_.Draw(session_.engine(), *camera, background, placement);
+  ui_->Draw(session_.engine(), background, placement);
+  background.PopClipRect();
   overlay_.Draw(session_.engine().gameObjectCount(), drawnCount_);
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

@@ -2,7 +2,8 @@
 // The desktop game: an SDL2 window with an OpenGL 3.3 core context, the world drawn by
 // GlRenderer, particles and trails by EffectDrawer, the UI and labels by UiDrawer through Dear ImGui, sounds by ToneAudio. The
 // left mouse button is the pointer, keys go to the engine (Escape is the back key, F1
-// toggles the frame-time overlay), a resize resizes the game's screen, closing the window
+// toggles the frame-time overlay), the game keeps its 9:16 picture in a window of any
+// shape (bars fill the rest; see GameViewport), closing the window
 // quits the game (saving its settings). --screenshot saves one frame as a PNG.
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "App/cuberun/EffectDrawer.h"
 #include "App/cuberun/FrameTimeOverlay.h"
 #include "App/cuberun/GameSession.h"
+#include "App/cuberun/GameViewport.h"
 #include "Engine/Core/Math.h"
 
 struct SDL_Window;
@@ -41,7 +43,6 @@ class WindowFrontEnd {
  private:
   void HandleEvent(const SDL_Event& event);
   void UpdateSize();
-  engine::Vector2 Viewport(int x, int y) const;
   void FlushMove();
   void Render();
 
@@ -56,8 +57,9 @@ class WindowFrontEnd {
   std::unique_ptr<ToneAudio> audio_;
   FrameTimeOverlay overlay_;
   EffectDrawer effects_;
-  int windowWidth_ = 0, windowHeight_ = 0;  // points (mouse coordinates)
-  int drawableWidth_ = 0, drawableHeight_ = 0;  // pixels
+  int drawableWidth_ = 0, drawableHeight_ = 0;  // pixels, bars included
+  GameViewport viewport_;
+  bool pressInBars_ = false;  // the left button went down outside the picture
   std::optional<engine::Vector2> pendingMove_;
   int drawnCount_ = 0;
 };

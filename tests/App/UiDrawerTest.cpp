@@ -1,6 +1,6 @@
 // The window's UI and effect drawing, read back from Dear ImGui's draw list (no GL
 // needed): screen canvases scaled to the window, image fill, dimmed controls, 3D labels at
-// their projected position, particle bursts.
+// their projected position, particle bursts, all placed at the game picture's corner.
 #include <gtest/gtest.h>
 
 #include <imgui.h>
@@ -51,11 +51,11 @@ class UiDrawerTest : public ::testing::Test {
   ~UiDrawerTest() override { ImGui::DestroyContext(); }
 
   // Draws one frame and answers the box of the vertices drawn in exactly `colour`.
-  Box Draw(ImU32 colour) {
+  Box Draw(ImU32 colour, const ScreenPlacement& placement = {}) {
     driver.Step();
     ImGui::NewFrame();
     ImDrawList* list = ImGui::GetBackgroundDrawList();
-    UiDrawer(nullptr).Draw(driver.engine(), *list, 1.f);
+    UiDrawer(nullptr).Draw(driver.engine(), *list, placement);
     Box box;
     for (const ImDrawVert& v : list->VtxBuffer) {
       if (v.col != colour) continue;
@@ -115,6 +115,31 @@ TEST_F(UiDrawerTest, FilledImageCoversItsShareOfItsScaledRectangle) {
   EXPECT_EQ(Draw(IM_COL32(255, 0, 0, 255)).count, 0);
 }
 
+// The game's picture may sit inside bars and on a HiDPI window: the whole screen moves to
+// the picture's corner and scales with it.
+TEST_F(UiDrawerTest, TheScreenIsDrawnAtThePicturesPlacement) {
+  engine::Canvas* canvas = engine::UI::CreateCanvas("Canvas");
+  engine::Image* image = engine::UI::CreateImage(
+      canvas->transform(), "Bar", {}, engine::RectLayout::At({0.f, 0.f}, {300.f, 200.f}, {400.f, 200.f}));
+  image->color = engine::Color(1.f, 0.f, 0.f, 1.f);
+  const struct {
+    ScreenPlacement placement;
+    Box expected;
+  } cases[] = {
+      {{}, {50, 810, 250, 910}},
+      {{230.f, 0.f, 1.f}, {280, 810, 480, 910}},  // side bars of 230 points
+      {{0.f, 60.f, 0.5f}, {25, 465, 125, 515}},   // HiDPI, bars above and below
+  };
+  for (const auto& c : cases) {
+    const Box b = Draw(IM_COL32(255, 0, 0, 255), c.placement);
+    ASSERT_GT(b.count, 0);
+    EXPECT_NEAR(b.minX, c.expected.minX, 1.f) << c.placement.left;
+    EXPECT_NEAR(b.minY, c.expected.minY, 1.f) << c.placement.top;
+    EXPECT_NEAR(b.maxX, c.expected.maxX, 1.f) << c.placement.left;
+    EXPECT_NEAR(b.maxY, c.expected.maxY, 1.f) << c.placement.top;
+  }
+}
+
 TEST_F(UiDrawerTest, ControlsThatAreNotInteractableAreDimmed) {
   engine::Canvas* canvas = engine::UI::CreateCanvas("Canvas");
   engine::Button* button = engine::UI::CreateButton(canvas->transform(), "Play", "PLAY");
@@ -150,6 +175,11 @@ TEST_F(UiDrawerTest, WorldLabelsSitAtTheirProjectedPoint) {
 
   label->transform().SetPosition({0.f, 0.f, -20.f});  // behind the camera: not drawn
   EXPECT_EQ(Draw(green).count, 0);
+
+  // A number lying on a box's face is the world renderer's (depth tested), not drawn on top.
+  label->transform().SetPosition({0.f, 0.f, 0.f});
+  text->faceCamera = false;
+  EXPECT_EQ(Draw(green).count, 0);
 }
 
 TEST_F(UiDrawerTest, ParticleBurstFliesOutOfItsOriginAndEndsWithItsLifetime) {
@@ -169,7 +199,7 @@ TEST_F(UiDrawerTest, ParticleBurstFliesOutOfItsOriginAndEndsWithItsLifetime) {
     driver.Step();
     ImGui::NewFrame();
     ImDrawList* list = ImGui::GetBackgroundDrawList();
-    EffectDrawer().Draw(driver.engine(), *engine::Camera::main(), *list, 1.f);
+    EffectDrawer().Draw(driver.engine(), *engine::Camera::main(), *list, {});
     Box box;
     for (const ImDrawVert& v : list->VtxBuffer) {
       if ((v.col & IM_COL32(255, 255, 0, 0)) != 0 || (v.col >> IM_COL32_A_SHIFT) == 0) continue;
