@@ -1,6 +1,8 @@
 #pragma once
 // The engine log: info, warning and error lines to stderr, an optional log file and any
-// number of sinks (tests capture lines through LogCapture).
+// number of sinks (tests capture lines through LogCapture). Lines may carry colour markup,
+// "<color=#RRGGBB>...</color>" or "<color=NAME>...</color>": a terminal shows the colours,
+// the log file gets the plain text, sinks get the line as written.
 #include <functional>
 #include <mutex>
 #include <string>
@@ -32,7 +34,16 @@ class Log {
 
   static int AddSink(Sink sink);
   static void RemoveSink(int id);
+
+  // The text with its colour markup turned into terminal true-colour escapes (ansi) or
+  // removed. Text that only looks like markup is kept as it is.
+  static std::string RenderMarkup(std::string_view text, bool ansi);
 };
+
+// An excerpt of outside text (a response body, a file) fit for one log line: at most
+// `maxChars` bytes, cut on a character boundary and marked "... (cut, N bytes)", with line
+// breaks and other control characters escaped so that it stays one line.
+std::string LogExcerpt(std::string_view text, std::size_t maxChars = 300);
 
 // Inside a catch block: what() of the exception being handled, or "unknown exception".
 std::string CurrentExceptionMessage();

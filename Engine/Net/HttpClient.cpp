@@ -28,23 +28,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
-
-std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
-  auto& headers = *static_cast<HttpHeaders*>(user);
-  const std::string_view line = Trim(std::string_view(data, size * count));
-  if (line.starts_with("HTTP/")) {
-    headers.clear();  // a new response after a redirect or "100 Continue"
-  } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-    headers.emplace_back(std::string(Trim(line.substr(0, colon))),
-                         std::string(Trim(line.substr(colon + 1))));
-  }
-  return size * count;
-}
-
 }  // namespace
 
 struct HttpClient::Transfer {
@@ -54,7 +37,42 @@ struct HttpClient::Transfer {
   curl_slist* headerList = nullptr;
   std::string body;
   HttpResponse response;
+  std::size_t limit = 0;  // bytes of the decoded body, and of the headers, taken at most
+  std::size_t bodyBytes = 0;
+  std::size_t headerBytes = 0;
+  bool tooLarge = false;
   char errorBuffer[CURL_ERROR_SIZE] = {};
+
+  // False once `total` would outgrow the limit; curl then ends the transfer.
+  bool Take(std::size_t& total, std::size_t bytes) {
+    if (bytes > limit - total) {
+      tooLarge = true;
+      return false;
+    }
+    total += bytes;
+    return true;
+  }
+
+  static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    if (!t.Take(t.bodyBytes, size * count)) return 0;
+    t.response.body.append(data, size * count);
+    return size * count;
+  }
+
+  static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    if (!t.Take(t.headerBytes, size * count)) return 0;
+    auto& headers = t.response.headers;
+    const std::string_view line = Trim(std::string_view(data, size * count));
+    if (line.starts_with("HTTP/")) {
+      headers.clear();  // a new response after a redirect or "100 Continue"
+    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+      headers.emplace_back(std::string(Trim(line.substr(0, colon))),
+                           std::string(Trim(line.substr(colon + 1))));
+    }
+    return size * count;
+  }
 
   ~Transfer() {
     curl_slist_free_all(headerList);
@@ -111,10 +129,14 @@ HttpClient::RequestId HttpClient::Send(HttpRequest request, Callback done) {
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t->response.body);
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, &t->response.headers);
+  t->limit = request.maxResponseBytes > 0 ? request.maxResponseBytes : maxResponseBytes_;
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Transfer::OnBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, Transfer::OnHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+  // An announced length past the limit is refused before any of the body is read; the
+  // write callbacks catch the rest (no length given, or a small compressed one).
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->limit));
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, 16L);
@@ -181,7 +203,10 @@ void HttpClient::Collect() {
     curl_multi_remove_handle(Multi(multi_), t->easy);
 
     HttpResponse& r = t->response;
-    if (result != CURLE_OK) {
+    if (t->tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+      r = HttpResponse{};  // a part of an answer is no answer; free it at once
+      r.error = "response larger than " + std::to_string(t->limit) + " bytes";
+    } else if (result != CURLE_OK) {
       r.status = 0;
       r.ok = false;
       r.error = t->errorBuffer[0] != '\0' ? t->errorBuffer : curl_easy_strerror(result);

@@ -20,13 +20,16 @@ struct HttpRequest {
   HttpHeaders headers;  // override default headers of the same name
   std::string body;
   double timeoutSeconds = 30.0;  // whole transfer; <= 0 means none
+  // Largest decoded body (and largest header block) taken; 0: the client's limit.
+  std::size_t maxResponseBytes = 0;
 };
 
 struct HttpResponse {
   bool ok = false;   // transport succeeded and status is 2xx
   long status = 0;   // 0 on transport failure
   std::string body;  // kept for error statuses too
-  std::string error; // curl's error text, "HTTP <status>" or "offline"
+  // curl's error text, "HTTP <status>", "offline" or "response larger than N bytes"
+  std::string error;
   HttpHeaders headers;
 };
 
@@ -52,6 +55,12 @@ class HttpClient {
   void CancelAll();
   // Requests sent whose callback has not run yet.
   std::size_t Pending() const;
+
+  // An answer that grows past the limit is cut off there and fails with status 0, so that
+  // a huge or compressed-bomb answer costs neither memory nor a long frame.
+  static constexpr std::size_t kDefaultMaxResponseBytes = std::size_t{1} << 20;
+  void SetMaxResponseBytes(std::size_t bytes) { maxResponseBytes_ = bytes; }
+  std::size_t maxResponseBytes() const { return maxResponseBytes_; }
 
   // Sent with every request; an empty value removes the header.
   void SetDefaultHeader(std::string name, std::string value);
@@ -79,6 +88,7 @@ class HttpClient {
   std::size_t batchNext_ = 0;
   HttpHeaders defaultHeaders_;
   RequestId nextId_ = 1;
+  std::size_t maxResponseBytes_ = kDefaultMaxResponseBytes;
   bool offline_ = false;
   bool delivering_ = false;
 };

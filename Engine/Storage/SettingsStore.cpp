@@ -159,7 +159,7 @@ bool SettingsStore::OpenAndLoad(std::string& error, bool& corrupt) {
     // not wait on the disk at each commit: a crashed or killed process loses nothing (the
     // system holds what was written), only a power cut can lose the last saves, and never
     // leaves a damaged file.
-    if (!Exec(db.get(), "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", error)) {
+    if (!Exec(db.get(), "PRAGMA synchronous=NORMAL; PRAGMA journal_mode=WAL;", error)) {
       return failed();
     }
   }

@@ -15,6 +15,8 @@
 // CUBERUN_HAVE_HTTPLIB when it does.
 #ifdef CUBERUN_HAVE_HTTPLIB
 #include <httplib.h>
+
+#include "tests/Engine/Net/HugeAnswerServer.h"
 #endif
 
 namespace engine {
@@ -305,6 +307,58 @@ TEST_F(HttpClientServerTest, DestroyingTheClientDropsPendingRequests) {
     client.Poll();
   }
   EXPECT_EQ(calls, 0);
+}
+
+constexpr std::size_t HugeAnswerServerHalf() { return test_support::HugeAnswerServer::kHugeBytes / 2; }
+
+// Answers past the limit must end the transfer at the limit (not after downloading or
+// decoding everything) and fail, whether the size is announced, unknown or hidden by
+// compression.
+TEST(HttpClientLimitTest, AnswersPastTheLimitFailWithoutBeingTaken) {
+  test_support::HugeAnswerServer server;
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  struct Case {
+    const char* name;
+    std::string path;
+    std::size_t clientLimit;   // 0: the default
+    std::size_t requestLimit;  // 0: the client's
+    bool ok;
+  };
+  const Case cases[] = {
+      {"50 MB with a length", "/huge", 0, 0, false},
+      {"50 MB in chunks", "/chunked", 0, 0, false},
+      {"gzip bomb", "/bomb", 0, 0, false},
+      {"exactly the default limit", "/size/" + std::to_string(kMiB), 0, 0, true},
+      {"one byte more", "/size/" + std::to_string(kMiB + 1), 0, 0, false},
+      {"client limit lowered", "/size/5000", 4000, 0, false},
+      {"request allows more", "/size/" + std::to_string(3 * kMiB), 0, 4 * kMiB, true},
+      {"request allows less", "/size/5000", 0, 4000, false},
+  };
+  ASSERT_EQ(HttpClient::kDefaultMaxResponseBytes, kMiB);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpClient client;
+    if (c.clientLimit > 0) client.SetMaxResponseBytes(c.clientLimit);
+    HttpRequest request = Get(server.Url(c.path));
+    request.maxResponseBytes = c.requestLimit;
+    const std::size_t limit = c.requestLimit > 0   ? c.requestLimit
+                              : c.clientLimit > 0 ? c.clientLimit
+                                                  : kMiB;
+    const std::size_t streamedBefore = server.streamed();
+    const HttpResponse r = Fetch(client, request);
+    EXPECT_EQ(r.ok, c.ok) << r.error;
+    if (c.ok) {
+      EXPECT_EQ(r.status, 200);
+      EXPECT_EQ(r.body.size(), std::stoul(c.path.substr(6)));
+    } else {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.error, "response larger than " + std::to_string(limit) + " bytes");
+      EXPECT_TRUE(r.body.empty());
+    }
+    // The transfer ends near the limit, not after the whole 50 MB (what the server could
+    // still push into the socket buffers meanwhile is a few megabytes).
+    EXPECT_LT(server.streamed() - streamedBefore, HugeAnswerServerHalf());
+  }
 }
 
 #else
