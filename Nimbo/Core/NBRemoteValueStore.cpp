@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "Engine/Core/Log.h"
+#include "Nimbo/Tools/Utils/LogExcerpt.h"
 
 namespace Nimbo {
 
@@ -21,8 +22,9 @@ const NBRemoteValue* Find(std::string_view key) {
 }
 
 void GetterError(const char* getter, std::string_view key, std::string_view reason) {
-  engine::Log::Error("[NB RemoteConfig] " + std::string(getter) + "(" + std::string(key) +
-                     ") failed: " + std::string(reason));
+  // Remote values are the server's text: quoted only in part.
+  engine::Log::Error("[NB RemoteConfig] " + std::string(getter) + "(" + LogExcerpt(key, 100) +
+                     ") failed: " + LogExcerpt(reason));
 }
 
 std::string_view TrimBlanks(std::string_view s) {

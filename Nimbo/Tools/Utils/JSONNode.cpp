@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Nimbo/Tools/Utils/LogExcerpt.h"
+
 namespace Nimbo {
 
 struct JSONNode::Impl {
@@ -308,7 +310,7 @@ std::optional<JSONNode> JSONNode::TryParse(std::string_view text, std::string* e
     }
     return JSONNode(JSONNodeConvert::FromJson(Ordered::parse(text)));
   } catch (const std::exception& e) {
-    if (error) *error = e.what();
+    if (error) *error = LogExcerpt(e.what());  // the parser quotes the text it stopped at
     return std::nullopt;
   }
 }
