@@ -1,6 +1,5 @@
 #include "Nimbo/Core/NBCore.h"
 
-#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <thread>
@@ -9,50 +8,18 @@
 #include "Engine/Device/Application.h"
 #include "Engine/Storage/SettingsStore.h"
 #include "Engine/UI/EventSystem.h"
-#include "Nimbo/RemoteConfig/NBRemoteConfig.h"
+#include "Nimbo/Core/NBRemoteValueStore.h"
+#include "Nimbo/Core/Utils/NBDateText.h"
+#include "Nimbo/Tools/Utils/LogExcerpt.h"
 
 namespace Nimbo {
 
-namespace {
-constexpr double kSecondsPerDay = 86400.0;
-
-int WholeDaysBetween(std::time_t from, std::time_t to) {
-  // Fractions go toward zero, also when the clock was set back.
-  return static_cast<int>(std::difftime(to, from) / kSecondsPerDay);
-}
-}  // namespace
-
-std::string NBCore::FormatInvariantDate(std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%m/%d/%Y %H:%M:%S", &local);
-  return buf;
-}
+std::string NBCore::FormatInvariantDate(std::time_t when) { return NBDateText::FormatInvariant(when); }
 
 bool NBCore::ParseInvariantDate(const std::string& text, std::time_t& out) {
-  int month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0;
-  char tail = 0;
-  if (std::sscanf(text.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%c", &month, &day, &year, &hour, &minute,
-                  &second, &tail) != 6) {
-    return false;
-  }
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60 ||
-      year < 1970) {
-    return false;
-  }
-  std::tm local{};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_sec = second;
-  local.tm_isdst = -1;
-  const std::time_t t = std::mktime(&local);
-  if (t == static_cast<std::time_t>(-1)) return false;
-  out = t;
-  return true;
+  const auto when = NBDateText::ParseInvariant(text);
+  if (when) out = *when;
+  return when.has_value();
 }
 
 bool NBCore::IsConnectedToInternet() const {
@@ -61,19 +28,19 @@ bool NBCore::IsConnectedToInternet() const {
 }
 
 void NBCore::InitializeCallbacks() {
-  NBRemoteConfig::AddDefaultValue("NBLogLevel", 0);
+  NBRemoteValueStore::AddDefaultValue(NBKeys::LogLevel);
   // The root waits for its whole tree, however long that takes.
   InitWithoutTimer();
   // The QA console (when the device is a tester's), the play-time measurement and the
   // no-internet and update pop-ups hook in here once those modules exist.
   ClearInitialization();
-  _sendAnalytics = Callbacks().OnInitialized.Add([this](bool success) { SendAnalytics(success); });
+  _sendAnalytics = Subscribe(Callbacks().OnInitialized, [this](bool success) { SendAnalytics(success); });
 }
 
 void NBCore::OnAwake() {
   auto& store = engine::Engine::Current().settings();
-  _currentSessionNumber = store.GetInt(PP_CURRENT_SESSION_NUMBER, 0) + 1;
-  store.SetInt(PP_CURRENT_SESSION_NUMBER, _currentSessionNumber);
+  _currentSessionNumber = PP_CURRENT_SESSION_NUMBER.Read(store) + 1;
+  PP_CURRENT_SESSION_NUMBER.Write(store, _currentSessionNumber);
 }
 
 void NBCore::OnStart() {
@@ -83,14 +50,12 @@ void NBCore::OnStart() {
   Initialize();
 }
 
-std::time_t NBCore::ReadSavedDate(const char* key, std::time_t fallback) {
-  const std::string text = engine::Engine::Current().settings().GetString(key);
-  std::time_t when = fallback;
-  if (!ParseInvariantDate(text, when)) {
-    // A damaged date would otherwise fail the core in every later session.
-    LogWarning(std::string("Saved date ") + key + " is not readable (\"" + text +
+std::optional<std::time_t> NBCore::ReadSavedDate(const NBSavedStringKey& key) {
+  const std::string text = key.Read(engine::Engine::Current().settings());
+  const auto when = NBDateText::ParseInvariant(text);
+  if (!when) {
+    LogWarning("Saved date " + std::string(key.name) + " is not readable (\"" + LogExcerpt(text, 64) +
                "\"), counting from now.");
-    return fallback;
   }
   return when;
 }
@@ -101,17 +66,20 @@ void NBCore::InitializeModule() {
   const std::string nowText = FormatInvariantDate(now);
   std::time_t first = now;
   std::time_t last = now;
-  _isFirstConnection = !store.HasKey(PP_DATE_FIRST_CO);
-  if (!_isFirstConnection) {
-    first = ReadSavedDate(PP_DATE_FIRST_CO, now);
-    last = store.HasKey(PP_DATE_LAST_CO) ? ReadSavedDate(PP_DATE_LAST_CO, now) : first;
-  } else {
-    store.SetString(PP_DATE_FIRST_CO, nowText);
+  _isFirstConnection = !PP_DATE_FIRST_CO.IsSaved(store);
+  if (_isFirstConnection) {
+    PP_DATE_FIRST_CO.Write(store, nowText);
     Log("Save Date First Connection : " + nowText);
+  } else {
+    const auto saved = ReadSavedDate(PP_DATE_FIRST_CO);
+    // Kept, a damaged date would warn in every later session and hold the count at 0.
+    if (!saved) PP_DATE_FIRST_CO.Write(store, nowText);
+    first = saved.value_or(now);
+    last = PP_DATE_LAST_CO.IsSaved(store) ? ReadSavedDate(PP_DATE_LAST_CO).value_or(now) : first;
   }
-  _daysSinceFirstConnection = WholeDaysBetween(first, now);
-  _daysSinceLastConnection = WholeDaysBetween(last, now);
-  store.SetString(PP_DATE_LAST_CO, nowText);
+  _daysSinceFirstConnection = NBDateText::WholeLocalDaysBetween(first, now);
+  _daysSinceLastConnection = NBDateText::WholeLocalDaysBetween(last, now);
+  PP_DATE_LAST_CO.Write(store, nowText);
   Log("Day since first connection : " + std::to_string(_daysSinceFirstConnection));
   Log("Day since last connection : " + std::to_string(_daysSinceLastConnection));
   Log("Session #: " + std::to_string(_currentSessionNumber));
@@ -120,10 +88,7 @@ void NBCore::InitializeModule() {
   InitializationComplete(true);
 }
 
-void NBCore::ClearInitialization() {
-  if (_sendAnalytics != 0) Callbacks().OnInitialized.Remove(_sendAnalytics);
-  _sendAnalytics = 0;
-}
+void NBCore::ClearInitialization() { _sendAnalytics.Disconnect(); }
 
 std::map<std::string, std::string> NBCore::HardwareInfo() const {
   const auto& app = engine::Engine::Current().application();

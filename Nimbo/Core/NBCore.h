@@ -3,9 +3,11 @@
 // connection days and starts the tree on its own start step.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Nimbo/Core/NBCoreCallbacks.h"
+#include "Nimbo/Core/NBKeys.h"
 #include "Nimbo/Core/NBModuleAbstract.h"
 #include "Nimbo/Core/Settings/NBMainSettings.h"
 
@@ -13,15 +15,15 @@ namespace Nimbo {
 
 class NBCore : public NBModuleAbstract<NBCore, NBCoreCallbacks, NBMainSettings> {
  public:
-  static constexpr const char* PP_CURRENT_SESSION_NUMBER = "CurrentSessionNumber";
-  static constexpr const char* PP_DATE_FIRST_CO = "dateFirstCo";
-  static constexpr const char* PP_DATE_LAST_CO = "dateLastCo";
+  static constexpr const NBSavedIntKey& PP_CURRENT_SESSION_NUMBER = NBKeys::PP_CURRENT_SESSION_NUMBER;
+  static constexpr const NBSavedStringKey& PP_DATE_FIRST_CO = NBKeys::PP_DATE_FIRST_CO;
+  static constexpr const NBSavedStringKey& PP_DATE_LAST_CO = NBKeys::PP_DATE_LAST_CO;
 
   std::shared_ptr<NBMainSettings> Settings() const override { return NBMainSettings::settings(); }
   NBModule* Parent() const override { return _parent; }
   void SetParent(NBModule* parent) { _parent = parent; }
   std::string EventName() const override { return "SDK"; }
-  std::string RemoteConfigKey() const override { return "NBCore"; }
+  std::string RemoteConfigKey() const override { return std::string(NBKeys::CoreEnabled.name); }
 
   bool IsFirstConnection() const { return _isFirstConnection; }
   int DaysSinceFirstCo() const { return _daysSinceFirstConnection; }
@@ -48,10 +50,11 @@ class NBCore : public NBModuleAbstract<NBCore, NBCoreCallbacks, NBMainSettings> 
 
  private:
   void SendAnalytics(bool success);
-  std::time_t ReadSavedDate(const char* key, std::time_t fallback);
+  // The saved date, or nullopt (with a warning) when its text is not a date.
+  std::optional<std::time_t> ReadSavedDate(const NBSavedStringKey& key);
 
   NBModule* _parent = nullptr;
-  engine::EventId _sendAnalytics = 0;
+  NBSubscription<bool> _sendAnalytics;
   bool _isFirstConnection = false;
   int _daysSinceFirstConnection = 0;
   int _daysSinceLastConnection = 0;

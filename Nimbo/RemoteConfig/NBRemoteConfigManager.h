@@ -1,29 +1,28 @@
 #pragma once
-// The remote-configuration module under the core: holds the value store, registers the
-// defaults authored in its settings and starts its provider through its Initialization.
+// The remote-configuration module under the core: registers the defaults authored in its
+// settings into the core's value store and starts its provider through its Initialization.
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "Engine/Core/Event.h"
+#include "Nimbo/Core/NBKeys.h"
 #include "Nimbo/Core/NBModuleAbstract.h"
 #include "Nimbo/Core/NBModuleCallbacks.h"
+#include "Nimbo/Core/NBRemoteValueStore.h"
+#include "Nimbo/Core/NBSubscription.h"
 #include "Nimbo/RemoteConfig/NBABTest.h"
 #include "Nimbo/RemoteConfig/NBRemoteConfigSettings.h"
-#include "Nimbo/RemoteConfig/NBRemoteValue.h"
 
 namespace Nimbo {
 
 class NBRemoteConfigManager
     : public NBModuleAbstract<NBRemoteConfigManager, NBModuleCallbacks, NBRemoteConfigSettings> {
  public:
-  using Values = std::map<std::string, NBRemoteValue, std::less<>>;
+  using Values = NBRemoteValueStore::Values;
 
-  // Process-wide, like the module itself: defaults registered by modules that start before
-  // the manager exists are kept too.
-  static Values& ValuesDictionary();
+  static Values& ValuesDictionary() { return NBRemoteValueStore::ValuesDictionary(); }
 
   std::optional<NBABTest> CurrentABTest;
 
@@ -32,7 +31,7 @@ class NBRemoteConfigManager
   }
   NBModule* Parent() const override;
   std::string EventName() const override { return "RemoteConfig"; }
-  std::string RemoteConfigKey() const override { return "NBRemoteConfig"; }
+  std::string RemoteConfigKey() const override { return std::string(NBKeys::RemoteConfigEnabled.name); }
 
  protected:
   void InitializeCallbacks() override;
@@ -41,7 +40,7 @@ class NBRemoteConfigManager
   void ClearInitialization() override;
 
  private:
-  engine::EventId _coreInitialization = 0;
+  NBSubscription<> _coreInitialization;
 };
 
 }  // namespace Nimbo

@@ -1,6 +1,8 @@
 #include "NimboTestSupport.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 
 #include "Engine/Net/HttpClient.h"
@@ -29,12 +31,28 @@ void TempResources::Write(const std::string& resourcePath, const std::string& js
 
 void ResetNimbo(const std::filesystem::path& resourceRoot) {
   Nimbo::NBResources::SetResourceRoot(resourceRoot);
+  Nimbo::NBMainSettings::ProvideApiConfiguration();
   Nimbo::NBMainSettings::Unload();
   Nimbo::NBRemoteConfigSettings::Unload();
   Nimbo::NBRemoteConfigManager::ValuesDictionary().clear();
   Nimbo::NBAPIHelpers::ReloadSecret();
   Nimbo::NBAPIHelpers::ClearApiUrl();
   Nimbo::NBBWRemoteConfig::ResetProcessState();
+}
+
+ScopedTimeZone::ScopedTimeZone(const char* zone) {
+  if (const char* tz = std::getenv("TZ")) previous_ = tz;
+  ::setenv("TZ", zone, 1);
+  ::tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone() {
+  if (previous_) {
+    ::setenv("TZ", previous_->c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
 }
 
 bool StepUntil(engine::HeadlessDriver& driver, const std::function<bool()>& done, int maxFrames) {

@@ -3,6 +3,7 @@
 // resource root for test assets, a clean value store, and frame pumping until a condition.
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "Engine/Core/HeadlessDriver.h"
@@ -27,6 +28,18 @@ class TempResources {
 
 // Points the service layer at `root`, forgets loaded settings and registered values.
 void ResetNimbo(const std::filesystem::path& resourceRoot);
+
+// Local time follows `zone` (a tz database name) until this goes.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone);
+  ~ScopedTimeZone();
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  std::optional<std::string> previous_;
+};
 
 // Steps frames (polling HTTP in between) until `done` holds; false after `maxFrames`.
 bool StepUntil(engine::HeadlessDriver& driver, const std::function<bool()>& done,

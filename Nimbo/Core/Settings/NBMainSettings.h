@@ -25,6 +25,10 @@ class NBMainSettings : public NBModuleSettingsAbstract<NBMainSettings> {
   std::string ApiUrl;
 
   void Read(const JSONNode& asset) override;
+
+  // Makes these settings the source of the request helpers' API key, secret and address
+  // (read on each use, so a reloaded asset counts). Every module does this when created.
+  static void ProvideApiConfiguration();
 };
 
 }  // namespace Nimbo

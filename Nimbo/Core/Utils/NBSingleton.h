@@ -1,5 +1,6 @@
 #pragma once
-// The one scene component of type T, found in the scene or created on first read.
+// The one scene component of type T, found in the scene or created on first read. Base is
+// the component class T derives through (a plain behaviour unless given).
 #include <mutex>
 #include <string>
 
@@ -11,8 +12,8 @@
 
 namespace Nimbo {
 
-template <class T>
-class NBSingleton : public engine::Behaviour {
+template <class T, class Base = engine::Behaviour>
+class NBSingleton : public Base {
  public:
   // Main thread: touches scene objects. The lock is re-entrant because creating the
   // component runs its Awake, which may read Instance again.
@@ -48,7 +49,7 @@ class NBSingleton : public engine::Behaviour {
 
  protected:
   NBSingleton() = default;
-  NBSingleton(const NBSingleton& other) : engine::Behaviour(other) {}
+  NBSingleton(const NBSingleton& other) : Base(other) {}
 
  private:
   static inline T* _instance = nullptr;

@@ -7,17 +7,11 @@ namespace Nimbo {
 NBModule* NBBWRemoteConfig::Parent() const { return &NBRemoteConfigManager::Instance(); }
 
 void NBBWRemoteConfig::InitializeCallbacks() {
-  ClearInitialization();
+  NBRemoteConfigManager& manager = NBRemoteConfigManager::Instance();
   _managerInitialization =
-      NBRemoteConfigManager::Instance().Callbacks().Initialization.Add([this] { Initialize(); });
+      manager.Subscribe(manager.Callbacks().Initialization, [this] { Initialize(); });
 }
 
-void NBBWRemoteConfig::ClearInitialization() {
-  if (_managerInitialization == 0) return;
-  if (NBRemoteConfigManager* manager = NBRemoteConfigManager::InstanceOrNull()) {
-    manager->Callbacks().Initialization.Remove(_managerInitialization);
-  }
-  _managerInitialization = 0;
-}
+void NBBWRemoteConfig::ClearInitialization() { _managerInitialization.Disconnect(); }
 
 }  // namespace Nimbo

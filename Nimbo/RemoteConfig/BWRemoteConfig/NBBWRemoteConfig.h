@@ -4,15 +4,14 @@
 #include <memory>
 #include <string>
 
-#include "Engine/Core/Event.h"
-#include "Nimbo/Core/NBModuleCallbacks.h"
+#include "Nimbo/Core/NBKeys.h"
+#include "Nimbo/Core/NBSubscription.h"
 #include "Nimbo/RemoteConfig/BWRemoteConfig/NBBWRemoteConfigAbstract.h"
 #include "Nimbo/RemoteConfig/BWRemoteConfig/NBBWRemoteConfigSettings.h"
 
 namespace Nimbo {
 
-class NBBWRemoteConfig
-    : public NBBWRemoteConfigAbstract<NBBWRemoteConfig, NBModuleCallbacks, NBBWRemoteConfigSettings> {
+class NBBWRemoteConfig : public NBBWRemoteConfigAbstract {
  public:
   // Set once this process fetched; later initializations do not fetch again.
   static inline bool isInit = false;
@@ -25,7 +24,9 @@ class NBBWRemoteConfig
   }
   NBModule* Parent() const override;
   std::string EventName() const override { return "BW RemoteConfig"; }
-  std::string RemoteConfigKey() const override { return "NBBrightwellRemoteConfig"; }
+  std::string RemoteConfigKey() const override {
+    return std::string(NBKeys::BWRemoteConfigEnabled.name);
+  }
 
  protected:
   bool FetchStarted() const override { return isInit; }
@@ -35,7 +36,7 @@ class NBBWRemoteConfig
   void ClearInitialization() override;
 
  private:
-  engine::EventId _managerInitialization = 0;
+  NBSubscription<> _managerInitialization;
 };
 
 }  // namespace Nimbo

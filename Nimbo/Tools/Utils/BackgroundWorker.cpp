@@ -6,6 +6,11 @@
 
 namespace Nimbo {
 
+BackgroundWorker& BackgroundWorker::Shared() {
+  static BackgroundWorker worker;
+  return worker;
+}
+
 BackgroundWorker::BackgroundWorker() : _thread([this] { Loop(); }) {}
 
 BackgroundWorker::~BackgroundWorker() {

@@ -13,6 +13,9 @@ class BackgroundWorker {
  public:
   using Job = std::function<void()>;
 
+  // The process-wide worker the thread helpers share, started on first use.
+  static BackgroundWorker& Shared();
+
   BackgroundWorker();
   ~BackgroundWorker();  // finishes the queued jobs, then joins
   BackgroundWorker(const BackgroundWorker&) = delete;

@@ -1,7 +1,6 @@
 #include "Nimbo/Tools/Utils/CustomThreadUtils.h"
 
 #include "Engine/Core/Log.h"
-#include "Nimbo/Core/Utils/Singleton.h"
 #include "Nimbo/Tools/Utils/BackgroundWorker.h"
 #include "Nimbo/Tools/Utils/MainThreadDispatcher.h"
 
@@ -10,7 +9,7 @@ namespace Nimbo {
 namespace {
 void Post(std::function<void()> work, CustomThreadUtils::Action whenFinished) {
   MainThreadDispatcher::EnsureRegistered();
-  Singleton<BackgroundWorker>::Instance().Post(std::move(work),
+  BackgroundWorker::Shared().Post(std::move(work),
                                                [whenFinished = std::move(whenFinished)] {
                                                  engine::Log::Info("Thread finished");
                                                  if (whenFinished) whenFinished();
@@ -45,8 +44,8 @@ void CustomThreadUtils::RunBackgroundThread(Action actionWhenFinished, std::vect
       std::move(actionWhenFinished));
 }
 
-int CustomThreadUtils::RunCompletions() { return Singleton<BackgroundWorker>::Instance().RunCompletions(); }
+int CustomThreadUtils::RunCompletions() { return BackgroundWorker::Shared().RunCompletions(); }
 
-void CustomThreadUtils::WaitIdle() { Singleton<BackgroundWorker>::Instance().WaitIdle(); }
+void CustomThreadUtils::WaitIdle() { BackgroundWorker::Shared().WaitIdle(); }
 
 }  // namespace Nimbo

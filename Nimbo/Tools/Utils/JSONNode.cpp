@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Nimbo/Tools/Utils/LogExcerpt.h"
+
 namespace Nimbo {
 
 struct JSONNode::Impl {
@@ -18,6 +20,28 @@ struct JSONNode::Impl {
   std::vector<std::pair<std::string, std::shared_ptr<Impl>>> members;  // insertion order
   std::vector<std::shared_ptr<Impl>> items;
   Slot lazy;  // placeholders only: where the node goes once written to
+
+  Impl() = default;
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+  // Without recursion: a deep tree built by hand must not end the stack when it goes.
+  // Children this node alone owns are emptied before they are released.
+  ~Impl() {
+    std::vector<std::shared_ptr<Impl>> pending;
+    TakeChildren(pending);
+    while (!pending.empty()) {
+      std::shared_ptr<Impl> child = std::move(pending.back());
+      pending.pop_back();
+      if (child && child.use_count() == 1) child->TakeChildren(pending);
+    }
+  }
+
+  void TakeChildren(std::vector<std::shared_ptr<Impl>>& out) {
+    for (auto& member : members) out.push_back(std::move(member.second));
+    members.clear();
+    for (auto& item : items) out.push_back(std::move(item));
+    items.clear();
+  }
 
   static std::shared_ptr<Impl> Make(JSONNodeType t) {
     auto impl = std::make_shared<Impl>();
@@ -58,6 +82,41 @@ Int ClampToInt(double value) {
   return static_cast<Int>(value);
 }
 
+// The deepest nesting of brackets outside strings, stopping once past `limit`; the parser
+// itself recurses, so the text is measured before it sees it.
+int NestingDepth(std::string_view text, int limit) {
+  int depth = 0;
+  int deepest = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+      if (deepest > limit) return deepest;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+void CheckDepth(int depth) {
+  if (depth > JSONNode::MAX_DEPTH) {
+    throw JSONDepthError("JSON nested deeper than " + std::to_string(JSONNode::MAX_DEPTH) +
+                         " levels");
+  }
+}
+
 std::string Lower(std::string_view s) {
   std::string out(s);
   std::transform(out.begin(), out.end(), out.begin(),
@@ -70,16 +129,21 @@ std::string Lower(std::string_view s) {
 struct JSONNodeConvert {
   using Impl = JSONNode::Impl;
 
-  static std::shared_ptr<Impl> FromJson(const Ordered& j) {
+  // Depth counts containers: the text was measured, the guard keeps it so.
+  static std::shared_ptr<Impl> FromJson(const Ordered& j, int depth = 0) {
     switch (j.type()) {
       case Ordered::value_t::object: {
+        CheckDepth(depth + 1);
         auto impl = Impl::Make(JSONNodeType::Object);
-        for (const auto& [key, value] : j.items()) impl->members.emplace_back(key, FromJson(value));
+        for (const auto& [key, value] : j.items()) {
+          impl->members.emplace_back(key, FromJson(value, depth + 1));
+        }
         return impl;
       }
       case Ordered::value_t::array: {
+        CheckDepth(depth + 1);
         auto impl = Impl::Make(JSONNodeType::Array);
-        for (const auto& value : j) impl->items.push_back(FromJson(value));
+        for (const auto& value : j) impl->items.push_back(FromJson(value, depth + 1));
         return impl;
       }
       case Ordered::value_t::string: {
@@ -104,16 +168,18 @@ struct JSONNodeConvert {
     }
   }
 
-  static Ordered ToJson(const Impl& impl) {
+  static Ordered ToJson(const Impl& impl, int depth = 0) {
     switch (impl.type) {
       case JSONNodeType::Object: {
+        CheckDepth(depth + 1);
         Ordered j = Ordered::object();
-        for (const auto& [key, value] : impl.members) j[key] = ToJson(*value);
+        for (const auto& [key, value] : impl.members) j[key] = ToJson(*value, depth + 1);
         return j;
       }
       case JSONNodeType::Array: {
+        CheckDepth(depth + 1);
         Ordered j = Ordered::array();
-        for (const auto& value : impl.items) j.push_back(ToJson(*value));
+        for (const auto& value : impl.items) j.push_back(ToJson(*value, depth + 1));
         return j;
       }
       case JSONNodeType::String:
@@ -132,13 +198,16 @@ struct JSONNodeConvert {
     }
   }
 
-  static std::shared_ptr<Impl> Clone(const Impl& impl) {
+  static std::shared_ptr<Impl> Clone(const Impl& impl, int depth = 0) {
+    if (impl.type == JSONNodeType::Object || impl.type == JSONNodeType::Array) CheckDepth(depth + 1);
     auto copy = Impl::Make(impl.type);
     copy->boolean = impl.boolean;
     copy->number = impl.number;
     copy->text = impl.text;
-    for (const auto& [key, value] : impl.members) copy->members.emplace_back(key, Clone(*value));
-    for (const auto& value : impl.items) copy->items.push_back(Clone(*value));
+    for (const auto& [key, value] : impl.members) {
+      copy->members.emplace_back(key, Clone(*value, depth + 1));
+    }
+    for (const auto& value : impl.items) copy->items.push_back(Clone(*value, depth + 1));
     return copy;
   }
 };
@@ -236,9 +305,12 @@ JSONNode JSONNode::Parse(std::string_view text) {
 
 std::optional<JSONNode> JSONNode::TryParse(std::string_view text, std::string* error) {
   try {
+    if (NestingDepth(text, MAX_DEPTH) > MAX_DEPTH) {
+      throw JSONDepthError("JSON nested deeper than " + std::to_string(MAX_DEPTH) + " levels");
+    }
     return JSONNode(JSONNodeConvert::FromJson(Ordered::parse(text)));
   } catch (const std::exception& e) {
-    if (error) *error = e.what();
+    if (error) *error = LogExcerpt(e.what());  // the parser quotes the text it stopped at
     return std::nullopt;
   }
 }

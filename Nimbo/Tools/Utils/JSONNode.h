@@ -18,8 +18,15 @@ namespace Nimbo {
 enum class JSONNodeType { Array, Object, String, Number, NullValue, Boolean, None, Custom };
 enum class JSONTextMode { Compact, Indent };
 
-// Thrown by JSONNode::Parse for text that is not JSON.
+// Thrown by JSONNode::Parse for text that is not JSON or is nested too deeply.
 class JSONParseError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Thrown by Clone and ToString for a tree built deeper than JSONNode::MAX_DEPTH (or one
+// that contains itself): no input may drive the recursion to the stack's end.
+class JSONDepthError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -48,10 +55,13 @@ class JSONNode {
   JSONNode& operator=(JSONNode&& other) & noexcept;
   JSONNode& operator=(const JSONNode& other) &&;
 
+  // Containers nested deeper than this are refused by Parse, Clone and ToString.
+  static constexpr int MAX_DEPTH = 256;
+
   static JSONNode NewObject();
   static JSONNode NewArray();
 
-  // Throws JSONParseError on malformed text.
+  // Throws JSONParseError on malformed text and on nesting deeper than MAX_DEPTH.
   static JSONNode Parse(std::string_view text);
   // nullopt on malformed text; the reason goes to *error when given.
   static std::optional<JSONNode> TryParse(std::string_view text, std::string* error = nullptr);
@@ -108,9 +118,10 @@ class JSONNode {
   JSONNode AsArray() const;
   JSONNode AsObject() const;
 
-  // Deep copy.
+  // Deep copy; throws JSONDepthError past MAX_DEPTH.
   JSONNode Clone() const;
 
+  // Throw JSONDepthError past MAX_DEPTH.
   std::string ToString() const;  // compact
   std::string ToString(int indent) const;
   std::string ToString(JSONTextMode mode, int indent = 4) const;

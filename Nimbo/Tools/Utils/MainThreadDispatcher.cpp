@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "Nimbo/Core/Utils/Singleton.h"
 #include "Nimbo/Tools/Utils/BackgroundWorker.h"
 
 namespace Nimbo {
@@ -14,6 +13,6 @@ void MainThreadDispatcher::EnsureRegistered() {
   }
 }
 
-void MainThreadDispatcher::BeforeUpdate() { Singleton<BackgroundWorker>::Instance().RunCompletions(); }
+void MainThreadDispatcher::BeforeUpdate() { BackgroundWorker::Shared().RunCompletions(); }
 
 }  // namespace Nimbo

@@ -8,7 +8,7 @@
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Crypto/Crypto.h"
-#include "Nimbo/Core/Settings/NBMainSettings.h"
+#include "Nimbo/Tools/Utils/LogExcerpt.h"
 
 namespace Nimbo {
 
@@ -18,6 +18,7 @@ struct Config {
   std::mutex lock;
   std::optional<std::string> secret;  // resolved once, then kept
   std::optional<std::string> apiUrl;  // run-time override
+  NBAPIHelpers::ConfigurationSource source;
 };
 
 Config& State() {
@@ -38,9 +39,19 @@ bool IsAuthorization(std::string_view name) {
                     [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
+// Read outside the lock: the source loads a settings asset.
+std::optional<NBAPIHelpers::Configuration> Configured() {
+  NBAPIHelpers::ConfigurationSource source;
+  {
+    std::lock_guard lock(State().lock);
+    source = State().source;
+  }
+  return source ? source() : std::nullopt;
+}
+
 std::string ResolveSecret() {
   if (const char* env = std::getenv(NBAPIHelpers::SECRET_ENV); env && *env) return env;
-  if (const auto main = NBMainSettings::settings()) return main->ApiSecret;
+  if (const auto config = Configured()) return config->secret;
   return {};
 }
 
@@ -64,9 +75,14 @@ engine::HttpClient::RequestId Send(const engine::HttpRequest& request,
 
 std::string NBAPIHelpers::Secret() {
   auto& state = State();
+  {
+    std::lock_guard lock(state.lock);
+    if (state.secret) return *state.secret;
+  }
+  std::string resolved = ResolveSecret();  // outside the lock: the source takes it too
   std::lock_guard lock(state.lock);
   if (!state.secret) {
-    state.secret = ResolveSecret();
+    state.secret = std::move(resolved);
     if (state.secret->empty()) {
       engine::Log::Error(std::string("[NB REST] The API signing secret is not configured: set ") +
                          SECRET_ENV + " or ApiSecret in NBMainSettings. Requests will be rejected.");
@@ -76,6 +92,11 @@ std::string NBAPIHelpers::Secret() {
     }
   }
   return *state.secret;
+}
+
+void NBAPIHelpers::SetConfigurationSource(ConfigurationSource source) {
+  std::lock_guard lock(State().lock);
+  State().source = std::move(source);
 }
 
 void NBAPIHelpers::SetSecret(std::string secret) {
@@ -106,8 +127,8 @@ std::string NBAPIHelpers::ApiUrl() {
     std::lock_guard lock(State().lock);
     if (State().apiUrl) return *State().apiUrl;
   }
-  const auto main = NBMainSettings::settings();
-  std::string url = main ? main->ApiUrl : std::string();
+  const auto config = Configured();
+  std::string url = config ? config->apiUrl : std::string();
   while (!url.empty() && url.back() == '/') url.pop_back();
   return url;
 }
@@ -120,8 +141,8 @@ std::string NBAPIHelpers::CreateToken(std::string_view message) {
 }
 
 std::string NBAPIHelpers::GetBitString() {
-  if (const auto main = NBMainSettings::settings()) {
-    std::string key = Trim(main->ApiKey);
+  if (const auto config = Configured()) {
+    std::string key = Trim(config->apiKey);
     if (!key.empty()) return key;
   }
   return engine::Crypto::ToHex(engine::Crypto::Md5(Secret()));
@@ -198,13 +219,13 @@ engine::HttpClient::RequestId NBAPIHelpers::POST(std::string url, std::string bo
 void NBAPIHelpers::HandleResponse(const engine::HttpRequest& request,
                                   const engine::HttpResponse& response, const Callback& callback) {
   if (response.ok) {
-    engine::Log::Info("[NB REST] Response: " + response.body);
+    engine::Log::Info("[NB REST] Response: " + LogExcerpt(response.body));
     if (callback) callback(response.body, std::nullopt);
     return;
   }
   NBRestError error{response.status, response.error, response.body};
   engine::Log::Error("[NB REST] Request error: " + request.method + " " + request.url + " " +
-                     error.message + " " + response.body);
+                     error.message + " " + LogExcerpt(response.body));
   if (callback) callback(std::nullopt, error);
 }
 

@@ -17,6 +17,17 @@ class NBAPIHelpers {
   using Callback = std::function<void(const std::optional<std::string>& response,
                                       const std::optional<NBRestError>& error)>;
 
+  // The build configuration as the core settings give it. These helpers sit below the
+  // module framework, so the framework installs the source that reads its settings
+  // (NBMainSettings::ProvideApiConfiguration); without a source all three are empty.
+  struct Configuration {
+    std::string apiKey;
+    std::string secret;
+    std::string apiUrl;
+  };
+  using ConfigurationSource = std::function<std::optional<Configuration>()>;
+  static void SetConfigurationSource(ConfigurationSource source);
+
   static constexpr const char* SECRET_ENV = "NIMBO_API_SECRET";
   static constexpr std::size_t SECRET_LENGTH = 16;
 

@@ -108,6 +108,61 @@ TEST_F(NBCoreTest, UnreadableSavedDateDoesNotFailTheCore) {
   EXPECT_TRUE(driver.log().Contains("Saved date dateFirstCo is not readable"));
 }
 
+// Paris changes its clocks on 29 March and 25 October 2026: a day there is 23 or 25 hours.
+TEST_F(NBCoreTest, DaysCountCalendarDaysAcrossClockChanges) {
+  struct Case {
+    const char* first;
+    const char* now;
+    int days;
+  };
+  const Case cases[] = {
+      {"03/28/2026 12:00:00", "03/30/2026 12:00:00", 2},  // 47 hours
+      {"03/28/2026 12:00:00", "03/30/2026 11:59:59", 1},
+      {"10/24/2026 12:00:00", "10/26/2026 11:30:00", 1},  // 48.5 hours
+      {"10/24/2026 12:00:00", "10/26/2026 12:00:00", 2},
+  };
+  const ScopedTimeZone paris("Europe/Paris");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " -> " + c.now);
+    ResetNimbo(ShippedResources());
+    Nimbo::NBAPIHelpers::SetApiUrl(server_.Url(""));
+    test_support::TempFolder folder;
+    engine::HeadlessDriver driver(folder.path());
+    std::time_t now = 0;
+    ASSERT_TRUE(Nimbo::NBCore::ParseInvariantDate(c.now, now));
+    driver.engine().application().SetClockStart(now);
+    driver.engine().settings().SetString("dateFirstCo", c.first);
+    driver.engine().settings().SetString("dateLastCo", c.first);
+    Nimbo::NimboRoot::Create();
+    driver.Step(2);
+    EXPECT_EQ(NimboSDK::DaysSinceFirstCo(), c.days);
+    EXPECT_EQ(NimboSDK::DaysSinceLastCo(), c.days);
+    driver.engine().Quit();
+  }
+}
+
+// Left unreadable, the date would warn in every session and hold the count at 0.
+TEST_F(NBCoreTest, UnreadableFirstConnectionDateIsReplacedOnceWithToday) {
+  std::time_t day1 = 0;
+  ASSERT_TRUE(Nimbo::NBCore::ParseInvariantDate("06/15/2026 12:00:00", day1));
+  const std::time_t starts[] = {day1, day1 + 86400, day1 + 2 * 86400};
+  for (int session = 0; session < 3; ++session) {
+    SCOPED_TRACE(session);
+    ResetNimbo(ShippedResources());
+    Nimbo::NBAPIHelpers::SetApiUrl(server_.Url(""));
+    engine::HeadlessDriver driver(folder_.path());
+    driver.engine().application().SetClockStart(starts[session]);
+    if (session == 0) driver.engine().settings().SetString("dateFirstCo", "31.12.2023 garbage");
+    Nimbo::NimboRoot::Create();
+    driver.Step(2);
+    EXPECT_EQ(driver.log().Contains("Saved date dateFirstCo is not readable"), session == 0);
+    EXPECT_EQ(driver.engine().settings().GetString("dateFirstCo"), "06/15/2026 12:00:00");
+    EXPECT_EQ(NimboSDK::DaysSinceFirstCo(), session);
+    EXPECT_FALSE(NimboSDK::IsFirstConnection());
+    driver.engine().Quit();
+  }
+}
+
 TEST_F(NBCoreTest, RootObjectSurvivesSceneLoads) {
   engine::HeadlessDriver driver(folder_.path());
   engine::SceneManager::RegisterScene(0, "Boot", [] { Nimbo::NimboRoot::Create(); });

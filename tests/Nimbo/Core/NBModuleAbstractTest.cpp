@@ -70,13 +70,15 @@ class ModuleTreeTest : public ::testing::Test {
   template <class M>
   std::vector<bool>& Record(M* module) {
     auto& results = results_.emplace_back();
-    module->Callbacks().OnInitialized.Add([&results](bool ok) { results.push_back(ok); });
+    recorders_.push_back(
+        module->Subscribe(module->Callbacks().OnInitialized, [&results](bool ok) { results.push_back(ok); }));
     return results;
   }
 
   TempResources res_;
   engine::HeadlessDriver driver_;
   std::deque<std::vector<bool>> results_;  // stable references for the handlers
+  std::deque<Nimbo::NBSubscription<bool>> recorders_;
 };
 
 TEST_F(ModuleTreeTest, ModuleWithoutChildrenCompletesWhenItsWorkEnds) {

@@ -52,7 +52,8 @@ class RecordingModule
 
  protected:
   void InitializeCallbacks() override {
-    if (startOn) startOn->Initialization.Add([this] { this->Initialize(); });
+    if (startOn) startConnection_ = Nimbo::NBSubscription<>(nullptr, startOn->Initialization,
+                                                           [this] { this->Initialize(); });
   }
   void OnAwake() override {
     Journal().push_back(label + ".awake");
@@ -71,13 +72,19 @@ class RecordingModule
       this->StartCoroutine(FinishLater(succeedAfter));
     }
   }
-  void ClearInitialization() override { Journal().push_back(label + ".clear"); }
+  // The tree's modules share one object, so this runs while `startOn` still exists.
+  void ClearInitialization() override {
+    Journal().push_back(label + ".clear");
+    startConnection_.Disconnect();
+  }
 
  private:
   engine::Routine FinishLater(float seconds) {
     co_await engine::Wait(seconds);
     this->InitializationComplete(true);
   }
+
+  Nimbo::NBSubscription<> startConnection_;
 };
 
 class ManagerModule : public RecordingModule<ManagerModule> {};

@@ -68,9 +68,19 @@ std::vector<std::string> ApiServerHandle::Lines() const {
   return lines_;
 }
 
+std::vector<std::string> ApiServerHandle::WaitForLines(std::size_t count,
+                                                       std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  added_.wait_for(lock, timeout, [&] { return lines_.size() >= count; });
+  return lines_;
+}
+
 void ApiServerHandle::AddLine(std::string line) {
-  std::lock_guard lock(mutex_);
-  lines_.push_back(std::move(line));
+  {
+    std::lock_guard lock(mutex_);
+    lines_.push_back(std::move(line));
+  }
+  added_.notify_all();
 }
 
 void ApiServerHandle::StartExecutable(const ApiServerOptions& o) {

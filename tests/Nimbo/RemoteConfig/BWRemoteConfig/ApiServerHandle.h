@@ -1,6 +1,8 @@
 #pragma once
 // Runs the local publisher API server for a test: the real cuberun-api-server executable
 // when it has been built, otherwise the same server code on a thread of this process.
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -34,6 +36,10 @@ class ApiServerHandle {
   std::string Url(const std::string& path = "") const;
   // What the server printed after its address line (one line per request).
   std::vector<std::string> Lines() const;
+  // Lines() once it holds at least `count` lines, or as it is after `timeout`: the
+  // executable's output is read on another thread and arrives after the response.
+  std::vector<std::string> WaitForLines(std::size_t count,
+                                        std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   bool runsExecutable() const { return pid_ > 0; }
 
   static std::filesystem::path ExecutablePath();
@@ -50,6 +56,7 @@ class ApiServerHandle {
   std::unique_ptr<apiserver::PublisherApiServer> server_;
   std::thread serving_;
   mutable std::mutex mutex_;
+  mutable std::condition_variable added_;
   std::vector<std::string> lines_;
 };
 

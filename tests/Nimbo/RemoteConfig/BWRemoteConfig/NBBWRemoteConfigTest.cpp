@@ -213,7 +213,7 @@ TEST_F(BWRemoteConfigTest, FirstSessionJoinsTheOfferedTestWhoseValuesWin) {
   EXPECT_TRUE(session->Logged("Request sent : curl " + url + " -H \"Content-Type: application/json\""));
   EXPECT_FALSE(session->Logged("Authorization"));
   EXPECT_FALSE(session->Logged(Nimbo::NBAPIHelpers::CreateToken(url)));
-  const auto lines = server_->Lines();
+  const auto lines = server_->WaitForLines(1);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "GET /v1/abtests/" + std::string(kAppId) + " -> 200"),
             lines.end());
 }
@@ -427,6 +427,10 @@ TEST_F(BWRemoteConfigTest, FailedFetchesKeepTheCache) {
       {"truncated JSON", std::string(R"([{"name":"c1","type":"CONFIG","params":{"coins":)")},
       {"JSON number", std::string("42")},
       {"JSON string", std::string("\"entries\"")},
+      {"object without entries", std::string(R"({"error":"maintenance"})")},
+      {"object of a non-entry object", std::string(R"({"error":{"code":503}})")},
+      {"list of numbers", std::string("[1,2]")},
+      {"nested 50000 deep", std::string(50000, '[') + std::string(50000, ']')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -449,22 +453,142 @@ TEST_F(BWRemoteConfigTest, FailedFetchesKeepTheCache) {
   }
 }
 
-TEST_F(BWRemoteConfigTest, MaturationTimeThatIsNotANumberFailsTheFetchAndKeepsTheCache) {
-  MakeReturningUser();
-  WriteCache({{"c1", Config("c1", {{"coins", 25}})},
-              {"t1", [] {
-                 auto t = AbTest("t1", {{"coins", 9}}, "RUNNING", "seven");
-                 t["startTs"] = DaysAgo(1);
-                 return t;
-               }()}});
-  const std::string cached = CacheText();
+// A cached test that cannot be read would otherwise fail every later fetch of the device.
+TEST_F(BWRemoteConfigTest, UnreadableCachedTestIsDroppedOnceAndNeverBlocksAFetch) {
+  struct Case {
+    const char* name;
+    const char* maturation;
+    std::string startTs;
+  };
+  const Case cases[] = {
+      {"maturationTime in words", "7 days", DaysAgo(1)},
+      {"maturationTime not a number", "seven", DaysAgo(1)},
+      {"startTs in words", "", "yesterday"},
+      {"startTs out of range", "", "13/45/2026 25:00:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(data_);
+    std::filesystem::create_directories(data_);
+    MakeReturningUser();
+    auto test = AbTest("t1", {{"coins", 9}}, "RUNNING", c.maturation);
+    test["startTs"] = c.startTs;
+    WriteCache({{"c1", Config("c1", {{"coins", 25}})}, {"t1", test}});
+    Serve(kOffer);
+    auto session = NewSession();
+    ASSERT_TRUE(session->Run());
+    EXPECT_TRUE(session->Logged("Fetch OK"));
+    EXPECT_EQ(session->driver().log().Count("A/B test \"t1\" of the cache dropped"), 1);
+    EXPECT_EQ(Value("coins"), Nimbo::NBRemoteValue(5.0)) << "the answer's config applies";
+    EXPECT_FALSE(CacheJson().contains("t1"));
+    EXPECT_TRUE(CacheJson().contains("c1"));
+  }
+}
+
+TEST_F(BWRemoteConfigTest, UnreadableTestInTheAnswerIsDroppedAndTheRestApplies) {
+  Serve(ordered_json::array({Config("c1", {{"coins", 5}, {"title", "cfg"}}),
+                             AbTest("t1", {{"coins", 9}}, "RUNNING", "seven")}));
+  auto session = NewSession();
+  ASSERT_TRUE(session->Run());
+  EXPECT_EQ(session->driver().log().Count("A/B test \"t1\" of the answer dropped"), 1);
+  EXPECT_TRUE(session->Logged("maturationTime is not a whole number of days"));
+  EXPECT_TRUE(session->Logged("Response doesn't contain any A/B Test"));
+  EXPECT_EQ(Value("coins"), Nimbo::NBRemoteValue(5.0));
+  EXPECT_EQ(Value("title"), Nimbo::NBRemoteValue(std::string("cfg")));
+  EXPECT_FALSE(NBRemoteConfig::CurrentABTest().has_value());
+  EXPECT_FALSE(CacheJson().contains("t1"));
+}
+
+// Caches written by other builds may hold the join time in ISO 8601.
+TEST_F(BWRemoteConfigTest, CachedStartInIso8601IsRead) {
+  char utc[32], local[32];
+  const std::time_t joined = std::time(nullptr) - 86400;
+  std::tm tm{};
+  gmtime_r(&joined, &tm);
+  std::strftime(utc, sizeof utc, "%Y-%m-%dT%H:%M:%S", &tm);
+  localtime_r(&joined, &tm);
+  std::strftime(local, sizeof local, "%Y-%m-%d %H:%M:%S", &tm);
+  const std::string forms[] = {std::string(utc) + "Z", std::string(utc) + ".250+00:00",
+                               std::string(utc) + "+0000", local};
+  for (const std::string& startTs : forms) {
+    SCOPED_TRACE(startTs);
+    std::filesystem::remove_all(data_);
+    std::filesystem::create_directories(data_);
+    MakeReturningUser();
+    auto test = AbTest("t1", {{"coins", 9}});
+    test["startTs"] = startTs;
+    WriteCache({{"t1", test}});
+    Serve(kOffer);
+    auto session = NewSession();
+    ASSERT_TRUE(session->Run());
+    EXPECT_TRUE(session->Logged("Current date is not stored with InvariantCulture format!"));
+    EXPECT_EQ(Value("coins"), Nimbo::NBRemoteValue(9.0)) << "the test is still running";
+    EXPECT_TRUE(CacheJson().contains("t1"));
+  }
+}
+
+// Joined at noon before the clocks went forward, a seven-day test ends at noon.
+TEST_F(BWRemoteConfigTest, TestMaturesAtTheSameLocalTimeAcrossAClockChange) {
+  const nimbo_test::ScopedTimeZone paris("Europe/Paris");
+  const struct {
+    const char* now;
+    bool kept;
+  } cases[] = {{"03/30/2026 11:30:00", true}, {"03/30/2026 12:30:00", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.now);
+    std::filesystem::remove_all(data_);
+    std::filesystem::create_directories(data_);
+    MakeReturningUser();
+    auto test = AbTest("t1", {{"coins", 9}});
+    test["startTs"] = "03/23/2026 12:00:00";
+    WriteCache({{"t1", test}});
+    Serve(kOffer);
+    auto session = NewSession();
+    std::time_t now = 0;
+    ASSERT_TRUE(Nimbo::NBCore::ParseInvariantDate(c.now, now));
+    session->driver().engine().application().SetClockStart(now);
+    ASSERT_TRUE(session->Run());
+    EXPECT_EQ(CacheJson().contains("t1"), c.kept);
+    EXPECT_EQ(Value("coins"), Nimbo::NBRemoteValue(c.kept ? 9.0 : 5.0));
+  }
+}
+
+// The values in force stay those the device can keep.
+TEST_F(BWRemoteConfigTest, CacheThatCannotBeWrittenFailsTheFetch) {
+  std::filesystem::create_directories(CachePath());  // a folder where the file should be
   Serve(kOffer);
   auto session = NewSession();
   EXPECT_FALSE(session->Run());
   EXPECT_TRUE(session->Logged("Fetch KO"));
-  EXPECT_TRUE(session->Logged("maturationTime is not a whole number of days"));
-  EXPECT_EQ(CacheText(), cached);
-  EXPECT_EQ(Value("coins"), Nimbo::NBRemoteValue(9.0)) << "the cached test still applied at start";
+  EXPECT_FALSE(session->Logged("Fetch OK"));
+  EXPECT_TRUE(session->Logged("could not be written"));
+  EXPECT_EQ(Value("coins"), Nimbo::NBRemoteValue(10));
+  EXPECT_FALSE(NBRemoteConfig::CurrentABTest().has_value());
+}
+
+// Outside text in the log is cut: whole answers would flood it.
+TEST_F(BWRemoteConfigTest, LogLinesQuoteAtMostAFewHundredCharactersOfAnAnswer) {
+  const std::string huge(20000, 'x');
+  const auto longestLine = [](const Session& session) {
+    std::size_t longest = 0;
+    for (const std::string& line : const_cast<Session&>(session).driver().log().Texts()) {
+      longest = std::max(longest, line.size());
+    }
+    return longest;
+  };
+  Serve(ordered_json::array({Config("c1", {{"title", huge}}), AbTest("t1", {{"coins", huge}})}));
+  {
+    auto session = NewSession();
+    ASSERT_TRUE(session->Run());
+    EXPECT_EQ(Value("title"), Nimbo::NBRemoteValue(huge)) << "the value itself is whole";
+    EXPECT_LT(longestLine(*session), 1000u);
+    EXPECT_TRUE(session->Logged("[cut, "));
+  }
+  ServeText(R"({"error":")" + huge + R"("})");
+  auto session = NewSession();
+  EXPECT_FALSE(session->Run());
+  EXPECT_LT(longestLine(*session), 1000u);
+  EXPECT_TRUE(session->Logged("is not a list of entries"));
 }
 
 TEST_F(BWRemoteConfigTest, EntriesWithoutANameAreIgnored) {
@@ -484,9 +608,10 @@ TEST_F(BWRemoteConfigTest, EntriesWithoutANameAreIgnored) {
 }
 
 TEST_F(BWRemoteConfigTest, DamagedCacheIsReportedAndReplacedByAFreshOne) {
-  const char* damaged[] = {"", R"({"c1":{"name":"c1","type":)", "not json at all", "[1,2]"};
-  for (const char* text : damaged) {
-    SCOPED_TRACE(std::string("cache text: ") + text);
+  const std::string damaged[] = {"", R"({"c1":{"name":"c1","type":)", "not json at all", "[1,2]",
+                                 std::string(50000, '[') + std::string(50000, ']')};
+  for (const std::string& text : damaged) {
+    SCOPED_TRACE("cache text: " + text.substr(0, 40));
     std::filesystem::remove_all(data_);
     std::filesystem::create_directories(data_);
     std::ofstream(CachePath(), std::ios::binary) << text;
@@ -503,12 +628,15 @@ TEST_F(BWRemoteConfigTest, FetchesOncePerProcess) {
   Serve(kOffer);
   auto session = NewSession();
   ASSERT_TRUE(session->Run());
-  const auto requests = server_->Lines().size();
+  const auto requests = server_->WaitForLines(1).size();
+  ASSERT_EQ(requests, 1u);
 
   // Another provider of the same process (a rebuilt module) starts without fetching again.
   auto* again = engine::GameObject::Create("Again")->AddComponent<NBBWRemoteConfig>();
   again->Initialize();
   nimbo_test::StepUntil(session->driver(), [] { return false; }, 30);
+  // The client's own count is exact; the server's lines may still be on their way.
+  EXPECT_EQ(session->driver().log().Count("Request sent : curl "), 1);
   EXPECT_EQ(server_->Lines().size(), requests);
 }
 

@@ -212,11 +212,7 @@ TEST(PublisherApiServerBinaryTest, HelpPrintsTheUsageAndExitsZero) {
 TEST_F(PublisherApiServerTest, LogsEveryRequestWithItsStatus) {
   Get("/v1/abtests/com.cuberun.game", "");
   Get("/json/", "");
-  // The executable's output is read on another thread: wait for both lines to arrive.
-  for (int i = 0; i < 1000 && server_->Lines().size() < 2; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  const auto lines = server_->Lines();
+  const auto lines = server_->WaitForLines(2);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "GET /v1/abtests/com.cuberun.game -> 401");
   EXPECT_EQ(lines[1], "GET /json/ -> 200");

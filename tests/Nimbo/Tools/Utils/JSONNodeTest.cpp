@@ -114,3 +114,64 @@ TEST(JSONNodeTest, MalformedTextIsAnErrorTheCallerHandles) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+std::string Repeat(const std::string& part, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += part;
+  return text;
+}
+
+// A hand-built chain of `depth` nested arrays.
+JSONNode Chain(int depth) {
+  JSONNode root = JSONNode::NewArray();
+  JSONNode tip = root;
+  for (int i = 1; i < depth; ++i) {
+    JSONNode next = JSONNode::NewArray();
+    tip.Add(next);
+    tip = next;
+  }
+  return root;
+}
+
+TEST(JSONNodeTest, NestingIsBoundedInParseCloneAndText) {
+  const int limit = JSONNode::MAX_DEPTH;
+  const JSONNode deepest = JSONNode::Parse(Nested(limit));
+  EXPECT_EQ(deepest.ToString(), Nested(limit));
+  EXPECT_EQ(deepest.Clone().ToString(), Nested(limit));
+
+  struct Case {
+    const char* name;
+    std::string text;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"one level past the bound", Nested(limit + 1), false},
+      {"50000 arrays", Nested(50000), false},
+      {"50000 objects, never closed", Repeat("{\"a\":", 50000), false},
+      {"brackets inside a string do not nest", "[\"" + std::string(50000, '[') + "\"]", true},
+      {"an escaped quote keeps the string open", R"(["\"[[[[", 1])", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    const auto parsed = JSONNode::TryParse(c.text, &error);
+    EXPECT_EQ(parsed.has_value(), c.ok);
+    if (!c.ok) {
+      EXPECT_NE(error.find("nested deeper than"), std::string::npos) << error;
+      EXPECT_THROW(JSONNode::Parse(c.text), Nimbo::JSONParseError);
+    }
+  }
+
+  // A tree built by hand past the bound is refused where it would recurse, and freed
+  // without recursion.
+  const JSONNode chain = Chain(100000);
+  EXPECT_THROW(chain.ToString(), Nimbo::JSONDepthError);
+  EXPECT_THROW(chain.Clone(), Nimbo::JSONDepthError);
+  EXPECT_EQ(Chain(limit).ToString(), Nested(limit));
+}
+
+}  // namespace
