@@ -44,6 +44,7 @@ struct Pool {
   char* carve = nullptr;
   std::size_t carveLeft = 0;
   std::size_t allocations = 0;
+  std::size_t fresh = 0;
 };
 
 Pool& ThePool() {
@@ -59,6 +60,7 @@ void* Allocate(std::size_t size) {
       Pool& pool = ThePool();
       std::lock_guard<std::mutex> lock(pool.mutex);
       ++pool.allocations;
+      ++pool.fresh;
     }
     auto* h = static_cast<Header*>(std::malloc(total));
     if (!h) return nullptr;
@@ -73,6 +75,7 @@ void* Allocate(std::size_t size) {
     pool.free[cls] = f->next;
     h = reinterpret_cast<Header*>(f);
   } else {
+    ++pool.fresh;
     const std::size_t bytes = cls * kGrain;
     if (pool.carveLeft < bytes) {
       void* slab = std::malloc(kSlabBytes);
@@ -130,6 +133,20 @@ std::size_t BulletMemory::allocations() {
     Pool& pool = ThePool();
     std::lock_guard<std::mutex> lock(pool.mutex);
     return pool.allocations;
+  }
+}
+
+}  // namespace engine
+
+namespace engine {
+
+std::size_t BulletMemory::freshAllocations() {
+  if constexpr (!kPool) {
+    return 0;
+  } else {
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    return pool.fresh;
   }
 }
 

@@ -15,6 +15,8 @@ class BulletMemory {
   static bool Install();
   // Allocations Bullet has made through the pool so far (recycled or not, any size).
   static std::size_t allocations();
+  // Those of them that were not served from a freed block (new memory taken).
+  static std::size_t freshAllocations();
 };
 
 }  // namespace engine
