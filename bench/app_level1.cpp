@@ -1,5 +1,6 @@
 // A headless run of level 1 as the cuberun binary runs it: median frame time over 600
-// frames and the process' peak resident memory (goal: at most 64 MB).
+// frames, heap allocations per frame and the process' peak resident memory (goal: at most
+// 64 MB).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -14,6 +15,7 @@
 #include "App/cuberun/Options.h"
 #include "Engine/Audio/AudioSystem.h"
 #include "Engine/Core/Log.h"
+#include "bench/support/BenchSupport.h"
 
 namespace {
 
@@ -35,6 +37,7 @@ void BM_HeadlessLevel1(benchmark::State& state) {
   }
   std::vector<double> frameMs;
   frameMs.reserve(kFrames);
+  bench::FrameAllocations allocs;
   for (auto _ : state) {
     cuberun::Options options;
     options.headless = true;
@@ -49,7 +52,9 @@ void BM_HeadlessLevel1(benchmark::State& state) {
     frameMs.clear();
     while (!session.Finished()) {
       const auto start = std::chrono::steady_clock::now();
+      allocs.Begin();
       session.Step(cuberun::Options::kHeadlessDt);
+      allocs.End();
       (void)engine::AudioSystem::TakePlayRequests();
       frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
@@ -59,6 +64,7 @@ void BM_HeadlessLevel1(benchmark::State& state) {
     std::nth_element(frameMs.begin(), frameMs.begin() + static_cast<std::ptrdiff_t>(frameMs.size() / 2), frameMs.end());
     state.counters["median_frame_ms"] = frameMs[frameMs.size() / 2];
   }
+  allocs.Report(state);
   state.counters["peak_rss_MB"] = PeakResidentMb();
   state.counters["frames"] = static_cast<double>(kFrames);
   std::error_code ec;

@@ -3,9 +3,6 @@
 // allocations per steady-state frame.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "Engine/Core/Behaviour.h"
@@ -13,38 +10,7 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Tween.h"
 #include "Engine/UI/UI.h"
-
-namespace {
-std::atomic<long long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  std::size_t a = static_cast<std::size_t>(align);
-  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-  throw std::bad_alloc();
-}
-// Every replacement above takes its memory from malloc, so free releases it; GCC's
-// pairing check cannot see that.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "bench/support/BenchSupport.h"
 
 namespace {
 
@@ -85,16 +51,13 @@ void BM_EngineFrame(benchmark::State& state) {
   }
   driver.Step(120);  // warm-up: every list has reached its steady capacity
 
-  long long allocations = 0;
-  long long frames = 0;
+  bench::FrameAllocations allocs;
   for (auto _ : state) {
-    const long long before = gAllocations.load(std::memory_order_relaxed);
+    allocs.Begin();
     driver.engine().Step(engine::HeadlessDriver::kFrame);
-    allocations += gAllocations.load(std::memory_order_relaxed) - before;
-    ++frames;
+    allocs.End();
   }
-  state.counters["allocs_per_frame"] =
-      benchmark::Counter(frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0);
+  allocs.Report(state);
   state.counters["tweens"] = engine::Tweens::Count();
   state.counters["routines"] = driver.engine().routines().runningCount();
   engine::Log::SetEchoToStderr(true);

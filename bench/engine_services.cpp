@@ -1,5 +1,5 @@
 // Costs of the engine services on the frame path: a settings save on pause and an idle
-// HTTP poll every frame.
+// HTTP poll every frame, each with its heap allocations per call.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include "Engine/Crypto/Crypto.h"
 #include "Engine/Net/HttpClient.h"
 #include "Engine/Storage/SettingsStore.h"
+#include "bench/support/BenchSupport.h"
 
 namespace {
 
@@ -28,11 +29,15 @@ void BM_SettingsSave(benchmark::State& state) {
     for (int i = 0; i < 500; ++i) store.SetInt("key" + std::to_string(i), i);
     store.Save();
     int round = 0;
+    bench::FrameAllocations allocs;
     for (auto _ : state) {
       ++round;
+      allocs.Begin();
       for (int i = 0; i < state.range(0); ++i) store.SetInt("key" + std::to_string(i), round);
       benchmark::DoNotOptimize(store.Save());
+      allocs.End();
     }
+    allocs.Report(state);
   }
   std::filesystem::remove_all(db.parent_path());
 }
@@ -40,14 +45,26 @@ BENCHMARK(BM_SettingsSave)->Arg(1)->Arg(20)->Arg(500)->Unit(benchmark::kMicrosec
 
 void BM_HttpPollIdle(benchmark::State& state) {
   engine::HttpClient client;
-  for (auto _ : state) client.Poll();
+  bench::FrameAllocations allocs;
+  for (auto _ : state) {
+    allocs.Begin();
+    client.Poll();
+    allocs.End();
+  }
+  allocs.Report(state);
 }
 BENCHMARK(BM_HttpPollIdle);
 
 void BM_HmacSha256(benchmark::State& state) {
   const std::string key(32, 'k');
   const std::string data(static_cast<std::size_t>(state.range(0)), 'd');
-  for (auto _ : state) benchmark::DoNotOptimize(engine::Crypto::HmacSha256(key, data));
+  bench::FrameAllocations allocs;
+  for (auto _ : state) {
+    allocs.Begin();
+    benchmark::DoNotOptimize(engine::Crypto::HmacSha256(key, data));
+    allocs.End();
+  }
+  allocs.Report(state);
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_HmacSha256)->Arg(64)->Arg(4096);

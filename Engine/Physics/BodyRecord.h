@@ -1,6 +1,7 @@
 #pragma once
-// The physics world's record of one registered Rigidbody and its Bullet body. Internal to
-// Engine/Physics.
+// The physics world's record of one registered Rigidbody and its Bullet body. Like the
+// collider records it lives as long as its component, so that re-enabling a body puts the
+// same Bullet body back without rebuilding it. Internal to Engine/Physics.
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -19,16 +20,23 @@ struct BodyRecord {
   PhysicsWorld* world = nullptr;
   Rigidbody* rigidbody = nullptr;  // cleared when the component dies
   std::uint64_t serial = 0;
-  bool registered = true;
+  bool registered = true;  // false once the component is gone
+  bool active = true;      // the component is enabled: in the world
+  bool dirty = false;      // queued for the next topology resolve
+  int dirtyIndex = -1;
 
   std::unique_ptr<btRigidBody> body;
   // Several solid colliders (or one off-centre child) share a compound; an empty one
   // stands in for a body with triggers only.
   std::unique_ptr<btCompoundShape> compound;
   bool inWorld = false;
-  bool shapeDirty = true;
-  std::vector<ColliderRecord*> solids;    // in serial order
-  std::vector<ColliderRecord*> triggers;  // in serial order
+  bool shapeDirty = true;  // the Bullet body must be rebuilt before it goes back
+  // Attached colliders, enabled or not, in serial order.
+  std::vector<ColliderRecord*> solids;
+  std::vector<ColliderRecord*> triggers;
+  // The enabled solids the Bullet shape was built from; index = child index (nullptr once a
+  // record is gone).
+  std::vector<ColliderRecord*> built;
 
   // Bullet body pose = object pose * offset (the centre of a single collider).
   btTransform offset = btTransform::getIdentity();
@@ -53,6 +61,8 @@ struct BodyRecord {
   Vector3 preStepVelocity;
   float dampingDt = -1.f;  // step length the damping was converted for
   std::uint64_t gravityVersion = 0;
+
+  bool live() const { return registered && active; }
 };
 
 }  // namespace engine

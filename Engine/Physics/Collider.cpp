@@ -21,13 +21,18 @@ void Collider::SetIsTrigger(bool trigger) {
   if (link_.record) link_.world->ColliderTopologyChanged(*this);
 }
 
+void Collider::SetContinuous(bool continuous) {
+  continuous_ = continuous;
+  if (link_.record) link_.world->SetContinuous(*this, continuous);
+}
+
 void Collider::SetCenter(Vector3 c) {
   center_ = c;
   ShapeChanged();
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-  if (link_.record && link_.record->body) return link_.record->body->rigidbody;
+  if (link_.record && link_.record->live() && link_.record->body) return link_.record->body->rigidbody;
   return GetComponentInParent<Rigidbody>();
 }
 

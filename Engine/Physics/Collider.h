@@ -27,6 +27,11 @@ class Collider : public Behaviour {
   void SetIsTrigger(bool trigger);
   Vector3 center() const { return center_; }
   void SetCenter(Vector3 c);
+  // A continuous trigger is swept along the path it moved each step, so that it meets
+  // every collider it passed, however thin, at any speed (a bullet). Teleports through
+  // Rigidbody::SetPosition and returns from a pool are not swept.
+  bool continuous() const { return continuous_; }
+  void SetContinuous(bool continuous);
 
   // The body this collider moves with: a Rigidbody on its object or the nearest parent.
   Rigidbody* attachedRigidbody() const;
@@ -47,13 +52,14 @@ class Collider : public Behaviour {
  protected:
   Collider() = default;
   Collider(const Collider& other)
-      : Behaviour(other), isTrigger_(other.isTrigger_), center_(other.center_) {}
+      : Behaviour(other), isTrigger_(other.isTrigger_), continuous_(other.continuous_), center_(other.center_) {}
   void ShapeChanged() { ++shapeVersion_; }
 
  private:
   friend class PhysicsWorld;
 
   bool isTrigger_ = false;
+  bool continuous_ = false;
   Vector3 center_;
   int shapeVersion_ = 0;
   WorldLink<ColliderRecord> link_;

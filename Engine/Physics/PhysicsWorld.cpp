@@ -13,6 +13,7 @@
 #include "Engine/Core/Time.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Physics/BodyRecord.h"
+#include "Engine/Physics/BulletMemory.h"
 #include "Engine/Physics/Collider.h"
 #include "Engine/Physics/ColliderRecord.h"
 #include "Engine/Physics/Rigidbody.h"
@@ -25,6 +26,32 @@ constexpr int kBodyObject = 2;
 // Ray casts with an infinite reach end this far away (Bullet needs a finite segment).
 constexpr float kMaxRayLength = 1e5f;
 constexpr float kDefaultFriction = 0.6f;
+
+// What kind of thing a Bullet object is, for the broadphase (user index 2 of the object):
+// the kind's bit, the bits of the kinds it may pair with (shifted by 8), and flags that
+// ask for the slower checks. Nothing pairs two static things, and solids pair only when
+// one of them is dynamic; triggers meet everything that is not static like them.
+enum KindBits : int {
+  kStaticSolid = 1 << 0,
+  kStaticTrigger = 1 << 1,
+  kKinematicSolid = 1 << 2,
+  kRidingTrigger = 1 << 3,  // a trigger attached to a body
+  kDynamicSolid = 1 << 4,
+  kAllKinds = (1 << 5) - 1,
+  kNeedsBodyCheck = 1 << 16,   // may meet parts of its own body
+  kNeedsIgnoreCheck = 1 << 17, // has ignored pairs
+};
+
+constexpr int KindsMetBy(int kind) {
+  switch (kind) {
+    case kStaticSolid: return kRidingTrigger | kDynamicSolid;
+    case kStaticTrigger: return kKinematicSolid | kRidingTrigger | kDynamicSolid;
+    case kKinematicSolid: return kStaticTrigger | kRidingTrigger | kDynamicSolid;
+    default: return kAllKinds;
+  }
+}
+
+constexpr int KindIndex(int kind) { return kind | (KindsMetBy(kind) << 8); }
 
 btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
 Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -45,23 +72,6 @@ btTransform CentreOffset(const Collider& c, Vector3 scale) {
 
 btTransform ObjectPose(const Transform& t) { return Pose(t.position(), t.rotation()); }
 
-template <class T>
-T* FindBySerial(const std::vector<std::unique_ptr<T>>& list, std::uint64_t serial) {
-  auto it = std::lower_bound(list.begin(), list.end(), serial,
-                             [](const std::unique_ptr<T>& r, std::uint64_t s) { return r->serial < s; });
-  return it != list.end() && (*it)->serial == serial ? it->get() : nullptr;
-}
-
-template <class T>
-std::unique_ptr<T> TakeBySerial(std::vector<std::unique_ptr<T>>& list, std::uint64_t serial) {
-  auto it = std::lower_bound(list.begin(), list.end(), serial,
-                             [](const std::unique_ptr<T>& r, std::uint64_t s) { return r->serial < s; });
-  if (it == list.end() || (*it)->serial != serial) return nullptr;
-  std::unique_ptr<T> out = std::move(*it);
-  list.erase(it);
-  return out;
-}
-
 void InsertBySerial(std::vector<ColliderRecord*>& list, ColliderRecord* r) {
   auto it = std::lower_bound(list.begin(), list.end(), r->serial,
                              [](const ColliderRecord* x, std::uint64_t s) { return x->serial < s; });
@@ -72,17 +82,40 @@ void Erase(std::vector<ColliderRecord*>& list, ColliderRecord* r) {
   list.erase(std::remove(list.begin(), list.end(), r), list.end());
 }
 
+// Moves the records that are gone from `list` (kept in serial order) to `dead`, in one pass.
+template <class T>
+void Compact(std::vector<std::unique_ptr<T>>& list, std::vector<std::unique_ptr<T>>& dead) {
+  auto keep = list.begin();
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if ((*it)->registered) {
+      if (keep != it) *keep = std::move(*it);
+      ++keep;
+    } else {
+      dead.push_back(std::move(*it));
+    }
+  }
+  list.erase(keep, list.end());
+}
+
 }  // namespace
 
-// Decides which pairs of Bullet objects the broadphase keeps: layer matrix, ignored pairs
-// and the contact rules (nothing between two static colliders, nothing between solids
-// unless one of them is dynamic).
+// Admits a broadphase pair when the layer bits (the proxies' collision groups and masks)
+// and the kind bits agree; only objects flagged for it pay for the body and ignored-pair
+// checks. Pairs it rejects are never formed, so neighbouring kinematic bodies cost nothing.
 class PhysicsWorld::BroadphaseFilter : public btOverlapFilterCallback {
  public:
   explicit BroadphaseFilter(const PhysicsWorld& world) : world_(world) {}
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-    return world_.ObjectsMayInteract(static_cast<const btCollisionObject*>(p0->m_clientObject),
-                                     static_cast<const btCollisionObject*>(p1->m_clientObject));
+    if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0 ||
+        (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0) {
+      return false;
+    }
+    const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    const int k0 = o0->getUserIndex2(), k1 = o1->getUserIndex2();
+    if ((k0 & (k1 >> 8) & kAllKinds) == 0 || (k1 & (k0 >> 8) & kAllKinds) == 0) return false;
+    if (((k0 | k1) & (kNeedsBodyCheck | kNeedsIgnoreCheck)) == 0) return true;
+    return world_.ObjectsMayInteract(o0, o1);
   }
 
  private:
@@ -90,7 +123,8 @@ class PhysicsWorld::BroadphaseFilter : public btOverlapFilterCallback {
 };
 
 PhysicsWorld::PhysicsWorld()
-    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+    : memory_(BulletMemory::Install()),
+      config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
@@ -98,7 +132,8 @@ PhysicsWorld::PhysicsWorld()
                                                        solver_.get(), config_.get())),
       filter_(std::make_unique<BroadphaseFilter>(*this)) {
   world_->setGravity(ToBt(gravity_));
-  // Only moving objects need their boxes refreshed; the world refreshes the ones it moves.
+  // Only moving objects need their boxes refreshed, and the step refreshes every active
+  // one itself: the world never refreshes a box the step will refresh again.
   world_->setForceUpdateAllAabbs(false);
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   layerCollides_.fill(0xFFFFFFFFu);
@@ -110,19 +145,17 @@ PhysicsWorld::PhysicsWorld()
 PhysicsWorld::~PhysicsWorld() {
   // Components may outlive the world (the engine frees systems before objects in some
   // paths): unlink them so that they do not call back.
-  for (auto& r : colliders_) {
-    if (r->collider) r->collider->link_.record = nullptr;
-    if (r->object && r->objectInWorld) world_->removeCollisionObject(r->object.get());
+  for (auto* list : {&colliders_, &deadColliders_}) {
+    for (auto& r : *list) {
+      if (r->collider) r->collider->link_.record = nullptr;
+      if (r->object && r->objectInWorld) world_->removeCollisionObject(r->object.get());
+    }
   }
-  for (auto& b : bodies_) {
-    if (b->rigidbody) b->rigidbody->link_.record = nullptr;
-    if (b->body && b->inWorld) world_->removeRigidBody(b->body.get());
-  }
-  for (auto& r : deadColliders_) {
-    if (r->object && r->objectInWorld) world_->removeCollisionObject(r->object.get());
-  }
-  for (auto& b : deadBodies_) {
-    if (b->body && b->inWorld) world_->removeRigidBody(b->body.get());
+  for (auto* list : {&bodies_, &deadBodies_}) {
+    for (auto& b : *list) {
+      if (b->rigidbody) b->rigidbody->link_.record = nullptr;
+      if (b->body && b->inWorld) world_->removeRigidBody(b->body.get());
+    }
   }
   bodies_.clear();
   deadBodies_.clear();
@@ -147,6 +180,10 @@ bool PhysicsWorld::ChildPairAllowed(const btCollisionShape* s0, const btCollisio
   return r0->world->CollidersMayInteract(*r0, *r1);
 }
 
+int PhysicsWorld::broadphasePairCount() const {
+  return world_->getPairCache()->getNumOverlappingPairs();
+}
+
 // --- settings ---------------------------------------------------------------------------
 
 void PhysicsWorld::SetGravity(Vector3 g) {
@@ -166,9 +203,11 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     layerCollides_[a] |= 1u << b;
     layerCollides_[b] |= 1u << a;
   }
-  // Pairs already in the broadphase were admitted under the old matrix.
+  // Pairs already in the broadphase were admitted under the old matrix, and the masks of
+  // the objects on both layers have changed.
+  if (topologyDirty_) ResolveTopology();
   for (auto& r : colliders_) {
-    if (r->layer != a && r->layer != b) continue;
+    if (!r->live() || (r->layer != a && r->layer != b)) continue;
     if (r->object && r->objectInWorld) RefreshPairs(r->object.get());
     if (r->body && r->body->inWorld && !r->isTrigger) RefreshPairs(r->body->body.get());
   }
@@ -182,7 +221,7 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
 void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
   ColliderRecord* ra = a.link_.record;
   ColliderRecord* rb = b.link_.record;
-  if (!ra || !rb) {
+  if (!ra || !rb || !ra->live() || !rb->live()) {
     Log::Warning("Physics.IgnoreCollision needs two enabled colliders on active objects");
     return;
   }
@@ -198,6 +237,7 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
   }
   if (topologyDirty_) ResolveTopology();
   for (ColliderRecord* r : {ra, rb}) {
+    if (ignore) ++r->ignoredCount; else --r->ignoredCount;
     if (r->object && r->objectInWorld) RefreshPairs(r->object.get());
     if (r->body && r->body->inWorld && !r->isTrigger) RefreshPairs(r->body->body.get());
   }
@@ -206,10 +246,23 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
 bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) const {
   const ColliderRecord* ra = a.link_.record;
   const ColliderRecord* rb = b.link_.record;
-  if (!ra || !rb) return false;
+  if (!ra || !rb || !ra->live() || !rb->live()) return false;
   auto key = std::minmax(ra->serial, rb->serial);
   return std::binary_search(ignoredPairs_.begin(), ignoredPairs_.end(),
                             std::pair<std::uint64_t, std::uint64_t>{key.first, key.second});
+}
+
+void PhysicsWorld::ForgetIgnoredPairs(ColliderRecord& r) {
+  if (r.ignoredCount == 0) return;
+  for (const auto& p : ignoredPairs_) {
+    if (p.first != r.serial && p.second != r.serial) continue;
+    ColliderRecord* other = FindCollider(p.first == r.serial ? p.second : p.first);
+    if (other) --other->ignoredCount;
+  }
+  ignoredPairs_.erase(std::remove_if(ignoredPairs_.begin(), ignoredPairs_.end(),
+                                     [&](const auto& p) { return p.first == r.serial || p.second == r.serial; }),
+                      ignoredPairs_.end());
+  r.ignoredCount = 0;
 }
 
 // --- filtering --------------------------------------------------------------------------
@@ -229,24 +282,20 @@ BodyRecord* PhysicsWorld::BodyOf(const btCollisionObject* obj) const {
   return nullptr;
 }
 
+// The slow half of the broadphase filter, for objects flagged by their kind bits.
 bool PhysicsWorld::ObjectsMayInteract(const btCollisionObject* a, const btCollisionObject* b) const {
   const int ka = a->getUserIndex(), kb = b->getUserIndex();
   if ((ka != kColliderObject && ka != kBodyObject) || (kb != kColliderObject && kb != kBodyObject))
     return false;
   BodyRecord* ba = BodyOf(a);
   BodyRecord* bb = BodyOf(b);
-  if (!ba && !bb) return false;  // static against static
-  if (ba == bb) return false;    // parts of one body
-  const bool trigA = ka == kColliderObject && static_cast<ColliderRecord*>(a->getUserPointer())->isTrigger;
-  const bool trigB = kb == kColliderObject && static_cast<ColliderRecord*>(b->getUserPointer())->isTrigger;
-  const bool dynA = ba && !ba->kinematic;
-  const bool dynB = bb && !bb->kinematic;
-  if (!trigA && !trigB && !dynA && !dynB) return false;
+  if (ba && ba == bb) return false;  // parts of one body
+  if (((a->getUserIndex2() | b->getUserIndex2()) & kNeedsIgnoreCheck) == 0) return true;
 
   auto forEach = [](const btCollisionObject* o, int kind, auto&& fn) {
     if (kind == kColliderObject) return fn(*static_cast<ColliderRecord*>(o->getUserPointer()));
-    for (ColliderRecord* r : static_cast<BodyRecord*>(o->getUserPointer())->solids) {
-      if (fn(*r)) return true;
+    for (ColliderRecord* r : static_cast<BodyRecord*>(o->getUserPointer())->built) {
+      if (r && fn(*r)) return true;
     }
     return false;
   };
@@ -255,127 +304,239 @@ bool PhysicsWorld::ObjectsMayInteract(const btCollisionObject* a, const btCollis
   });
 }
 
+void PhysicsWorld::FilterOf(const ColliderRecord& r, int& group, int& mask) const {
+  group = static_cast<int>(1u << (r.layer & 31));
+  mask = static_cast<int>(layerCollides_[r.layer & 31]);
+}
+
+void PhysicsWorld::FilterOf(const BodyRecord& b, int& group, int& mask) const {
+  std::uint32_t g = 0, m = 0;
+  for (const ColliderRecord* r : b.built) {
+    if (!r) continue;
+    g |= 1u << (r->layer & 31);
+    m |= layerCollides_[r->layer & 31];
+  }
+  // A body of triggers only has an empty shape: it meets nothing itself.
+  group = static_cast<int>(g);
+  mask = static_cast<int>(m);
+}
+
+void PhysicsWorld::SetKind(ColliderRecord& r) {
+  int kind = r.body ? kRidingTrigger : (r.isTrigger ? kStaticTrigger : kStaticSolid);
+  int flags = r.body ? kNeedsBodyCheck : 0;
+  if (r.ignoredCount > 0) flags |= kNeedsIgnoreCheck;
+  r.object->setUserIndex2(KindIndex(kind) | flags);
+}
+
+void PhysicsWorld::SetKind(BodyRecord& b) {
+  int flags = b.triggers.empty() ? 0 : kNeedsBodyCheck;
+  for (const ColliderRecord* r : b.built) {
+    if (r && r->ignoredCount > 0) flags |= kNeedsIgnoreCheck;
+  }
+  b.body->setUserIndex2(KindIndex(b.kinematic ? kKinematicSolid : kDynamicSolid) | flags);
+}
+
 ColliderRecord* PhysicsWorld::RecordOf(const btCollisionObject* obj, int childIndex) const {
   if (obj->getUserIndex() == kColliderObject) return static_cast<ColliderRecord*>(obj->getUserPointer());
   if (obj->getUserIndex() != kBodyObject) return nullptr;
   auto* b = static_cast<BodyRecord*>(obj->getUserPointer());
   const size_t i = childIndex < 0 ? 0 : static_cast<size_t>(childIndex);
-  return i < b->solids.size() ? b->solids[i] : nullptr;
+  return i < b->built.size() ? b->built[i] : nullptr;
 }
 
 ColliderRecord* PhysicsWorld::FindCollider(std::uint64_t serial) const {
-  return FindBySerial(colliders_, serial);
+  auto it = std::lower_bound(colliders_.begin(), colliders_.end(), serial,
+                             [](const std::unique_ptr<ColliderRecord>& r, std::uint64_t s) { return r->serial < s; });
+  return it != colliders_.end() && (*it)->serial == serial && (*it)->registered ? it->get() : nullptr;
 }
 
 // --- registration -----------------------------------------------------------------------
+// Components only flag what changed; the next step (or query, or body access) resolves the
+// flagged records, so that adding, switching or removing many at once costs each one once.
+
+void PhysicsWorld::MarkDirty(ColliderRecord& r) {
+  topologyDirty_ = true;
+  if (r.dirty) return;
+  r.dirty = true;
+  r.dirtyIndex = static_cast<int>(dirtyColliders_.size());
+  dirtyColliders_.push_back(&r);
+}
+
+void PhysicsWorld::MarkDirty(BodyRecord& b) {
+  topologyDirty_ = true;
+  if (b.dirty) return;
+  b.dirty = true;
+  b.dirtyIndex = static_cast<int>(dirtyBodies_.size());
+  dirtyBodies_.push_back(&b);
+}
 
 void PhysicsWorld::AddCollider(Collider& c) {
-  if (c.link_.record) return;
+  if (ColliderRecord* r = c.link_.record) {
+    if (r->active) return;
+    // Back from the pool: the record, shape and object are as they were.
+    r->active = true;
+    r->sweepKnown = false;
+    MarkDirty(*r);
+    return;
+  }
   auto r = std::make_unique<ColliderRecord>();
   r->world = this;
   r->collider = &c;
   r->serial = nextSerial_++;
   r->isTrigger = c.isTrigger();
+  r->continuous = c.continuous();
   r->layer = c.gameObject().layer;
   r->parent = c.transform().parent();
   c.link_.record = r.get();
+  MarkDirty(*r);
+  if (r->continuous) continuous_.push_back(r.get());
   colliders_.push_back(std::move(r));
-  topologyDirty_ = true;
 }
 
 void PhysicsWorld::RemoveOwnObject(ColliderRecord& r) {
   if (r.object && r.objectInWorld) world_->removeCollisionObject(r.object.get());
   r.objectInWorld = false;
-  r.object.reset();
 }
 
-void PhysicsWorld::DetachFromBody(ColliderRecord& r) {
-  BodyRecord* b = r.body;
-  if (!b) return;
+void PhysicsWorld::AddOwnObject(ColliderRecord& r) {
+  if (!r.object || r.objectInWorld) return;
+  int group = 0, mask = 0;
+  FilterOf(r, group, mask);
+  SetKind(r);
+  world_->addCollisionObject(r.object.get(), group, mask);
+  r.objectInWorld = true;
+}
+
+void PhysicsWorld::Deactivate(ColliderRecord& r) {
+  r.active = false;
   RemoveOwnObject(r);
-  Erase(b->solids, &r);
-  Erase(b->triggers, &r);
-  r.body = nullptr;
-  r.childIndex = -1;
-  if (b->registered && b->body) RebuildBody(*b);
+  // Its body keeps it in its shape until the next resolve, which puts the same shape back
+  // when the collider returns first; contacts and queries skip it meanwhile.
+  if (r.body && !r.isTrigger) MarkDirty(*r.body);
+  ForgetIgnoredPairs(r);
 }
 
 void PhysicsWorld::DestroyColliderRecord(ColliderRecord* r) {
   r->registered = false;
+  r->active = false;
+  r->collider = nullptr;
   RemoveOwnObject(*r);
-  if (r->body) DetachFromBody(*r);
-  ignoredPairs_.erase(std::remove_if(ignoredPairs_.begin(), ignoredPairs_.end(),
-                                     [&](const auto& p) { return p.first == r->serial || p.second == r->serial; }),
-                      ignoredPairs_.end());
-  if (auto owned = TakeBySerial(colliders_, r->serial)) deadColliders_.push_back(std::move(owned));
+  r->object.reset();
+  if (r->dirty) dirtyColliders_[static_cast<size_t>(r->dirtyIndex)] = nullptr;
+  if (BodyRecord* b = r->body) {
+    Erase(b->solids, r);
+    Erase(b->triggers, r);
+    auto it = std::find(b->built.begin(), b->built.end(), r);
+    if (it != b->built.end()) {
+      // Its shape is part of the Bullet body's shape: the body leaves the world until it
+      // is rebuilt without it.
+      *it = nullptr;
+      RemoveBodyFromWorld(*b);
+      b->shapeDirty = true;
+      MarkDirty(*b);
+    }
+    r->body = nullptr;
+  }
+  ForgetIgnoredPairs(*r);
+  if (r->continuous) continuous_.erase(std::remove(continuous_.begin(), continuous_.end(), r), continuous_.end());
+  compactColliders_ = true;
 }
 
 void PhysicsWorld::RemoveCollider(Collider& c) {
   ColliderRecord* r = c.link_.record;
-  if (!r) return;
-  c.link_.record = nullptr;
-  const std::uint64_t serial = r->serial;
-  DestroyColliderRecord(r);
-  EndContactsOf(serial);
+  if (!r || !r->active) return;
+  Deactivate(*r);
+  EndContactsOf(*r);
 }
 
 void PhysicsWorld::ForgetCollider(Collider& c) {
-  if (ColliderRecord* r = c.link_.record) {
-    c.link_.record = nullptr;
-    DestroyColliderRecord(r);
+  ColliderRecord* r = c.link_.record;
+  if (!r) return;
+  c.link_.record = nullptr;
+  const bool touching = r->touchCount > 0;
+  const std::uint64_t serial = r->serial;
+  DestroyColliderRecord(r);
+  if (touching) {
     touching_.erase(std::remove_if(touching_.begin(), touching_.end(),
-                                   [&](const Pair& p) { return p.a == r->serial || p.b == r->serial; }),
+                                   [&](const Pair& p) { return p.a == serial || p.b == serial; }),
                     touching_.end());
-  }
-  for (auto& r : deadColliders_) {
-    if (r->collider == &c) r->collider = nullptr;
   }
 }
 
 void PhysicsWorld::ColliderTopologyChanged(Collider& c) {
-  if (c.link_.record) topologyDirty_ = true;
+  if (c.link_.record && c.link_.record->active) MarkDirty(*c.link_.record);
+}
+
+void PhysicsWorld::MarkCollidersBelow(Transform& t) {
+  GameObject& go = t.gameObject();
+  for (int i = 0; i < go.componentCount(); ++i) {
+    if (auto* c = dynamic_cast<Collider*>(go.GetComponentAt(i))) {
+      if (c->link_.record && c->link_.record->active && c->link_.world == this) MarkDirty(*c->link_.record);
+    }
+  }
+  for (int i = 0; i < t.childCount(); ++i) MarkCollidersBelow(*t.GetChild(i));
 }
 
 void PhysicsWorld::AddRigidbody(Rigidbody& rb) {
-  if (rb.link_.record) return;
-  auto b = std::make_unique<BodyRecord>();
-  b->world = this;
-  b->rigidbody = &rb;
-  b->serial = nextSerial_++;
-  rb.link_.record = b.get();
-  bodies_.push_back(std::move(b));
-  topologyDirty_ = true;
+  if (BodyRecord* b = rb.link_.record) {
+    if (b->active) return;
+    b->active = true;
+  } else {
+    auto owned = std::make_unique<BodyRecord>();
+    owned->world = this;
+    owned->rigidbody = &rb;
+    owned->serial = nextSerial_++;
+    rb.link_.record = owned.get();
+    bodies_.push_back(std::move(owned));
+  }
+  BodyRecord& b = *rb.link_.record;
+  MarkDirty(b);
+  // Colliders below that are not attached yet (static ones, or ones enabled while the body
+  // was away) may now belong to it.
+  const bool complete = b.body && !b.solids.empty() && b.solids.size() + b.triggers.size() == 1 &&
+                        rb.transform().childCount() == 0;
+  if (!complete) MarkCollidersBelow(rb.transform());
 }
 
 void PhysicsWorld::DestroyBodyRecord(BodyRecord* b) {
   b->registered = false;
+  b->active = false;
+  b->rigidbody = nullptr;
   RemoveBodyFromWorld(*b);
+  if (b->dirty) dirtyBodies_[static_cast<size_t>(b->dirtyIndex)] = nullptr;
   // Its colliders become static (or join a body further up) at the next resolve.
-  for (ColliderRecord* r : b->solids) {
-    r->body = nullptr;
-    r->childIndex = -1;
-  }
-  for (ColliderRecord* r : b->triggers) {
-    RemoveOwnObject(*r);
-    r->body = nullptr;
+  for (auto* list : {&b->solids, &b->triggers}) {
+    for (ColliderRecord* r : *list) {
+      RemoveOwnObject(*r);
+      r->object.reset();
+      r->body = nullptr;
+      r->childIndex = -1;
+      if (r->active) MarkDirty(*r);
+    }
   }
   b->solids.clear();
   b->triggers.clear();
-  topologyDirty_ = true;
-  if (auto owned = TakeBySerial(bodies_, b->serial)) deadBodies_.push_back(std::move(owned));
+  b->built.clear();
+  compactBodies_ = true;
 }
 
 void PhysicsWorld::RemoveRigidbody(Rigidbody& rb) {
   BodyRecord* b = rb.link_.record;
-  if (!b) return;
+  if (!b || !b->active) return;
   // Keep the velocity for when the body comes back.
   if (b->body) {
     rb.velocity_ = FromBt(b->body->getLinearVelocity());
     rb.angularVelocity_ = FromBt(b->body->getAngularVelocity());
   }
-  rb.link_.record = nullptr;
-  DestroyBodyRecord(b);
-  ResolveTopology();
+  b->active = false;
+  RemoveBodyFromWorld(*b);
+  for (ColliderRecord* r : b->triggers) RemoveOwnObject(*r);
+  // Colliders that stay enabled become static (or join a body further up).
+  for (auto* list : {&b->solids, &b->triggers}) {
+    for (ColliderRecord* r : *list) {
+      if (r->active) MarkDirty(*r);
+    }
+  }
 }
 
 void PhysicsWorld::ForgetRigidbody(Rigidbody& rb) {
@@ -383,21 +544,25 @@ void PhysicsWorld::ForgetRigidbody(Rigidbody& rb) {
     rb.link_.record = nullptr;
     DestroyBodyRecord(b);
   }
-  for (auto& b : deadBodies_) {
-    if (b->rigidbody == &rb) b->rigidbody = nullptr;
-  }
 }
 
 void PhysicsWorld::RigidbodyChanged(Rigidbody& rb) {
   BodyRecord* b = rb.link_.record;
   if (!b) return;
-  if (topologyDirty_) ResolveTopology();
-  if (b->body) RebuildBody(*b);
+  // A body not built yet is built with its settings of the moment; one out of the world is
+  // rebuilt when it comes back.
+  b->shapeDirty = true;
+  if (!b->body) return;
+  if (b->active) {
+    RebuildBody(*b);
+  } else {
+    MarkDirty(*b);
+  }
 }
 
 btRigidBody* PhysicsWorld::BodyFor(Rigidbody& rb) {
   BodyRecord* b = rb.link_.record;
-  if (!b) return nullptr;
+  if (!b || !b->active) return nullptr;
   if (topologyDirty_) ResolveTopology();
   if (!b->body || b->shapeDirty) RebuildBody(*b);
   return b->body.get();
@@ -419,31 +584,40 @@ void PhysicsWorld::Teleport(Rigidbody& rb, const Vector3* position, const Quater
   body->setWorldTransform(pose);
   body->setInterpolationWorldTransform(pose);
   body->activate(true);
-  world_->updateSingleAabb(body);
+  if (b.inWorld) world_->updateSingleAabb(body);
   b.lastPosition = t.position();
   b.lastRotation = t.rotation();
   b.poseKnown = true;
   b.hasMovePosition = b.hasMoveRotation = false;
-  PlaceAttachedTriggers(b);
+  PlaceAttachedTriggers(b, true);
+  for (ColliderRecord* r : b.triggers) r->sweepKnown = false;
 }
 
 // --- building the Bullet side -----------------------------------------------------------
 
 void PhysicsWorld::RefreshPairs(btCollisionObject* obj) {
-  // Re-adding makes the broadphase ask the filter again about every overlapping pair.
+  // Re-adding makes the broadphase ask the filter again about every overlapping pair, under
+  // the object's new groups and masks.
+  int group = 0, mask = 0;
   if (obj->getUserIndex() == kBodyObject) {
+    auto* b = static_cast<BodyRecord*>(obj->getUserPointer());
+    FilterOf(*b, group, mask);
+    SetKind(*b);
     auto* body = static_cast<btRigidBody*>(obj);
     world_->removeRigidBody(body);
-    world_->addRigidBody(body, 1, -1);
+    world_->addRigidBody(body, group, mask);
   } else {
+    auto* r = static_cast<ColliderRecord*>(obj->getUserPointer());
+    FilterOf(*r, group, mask);
+    SetKind(*r);
     world_->removeCollisionObject(obj);
-    world_->addCollisionObject(obj, 1, -1);
+    world_->addCollisionObject(obj, group, mask);
   }
 }
 
 void PhysicsWorld::BuildOwnObject(ColliderRecord& r) {
   RemoveOwnObject(r);
-  r.object = std::make_unique<btCollisionObject>();
+  if (!r.object) r.object = std::make_unique<btCollisionObject>();
   btCollisionObject& o = *r.object;
   o.setCollisionShape(r.shape.get());
   o.setUserPointer(&r);
@@ -460,15 +634,7 @@ void PhysicsWorld::BuildOwnObject(ColliderRecord& r) {
     o.forceActivationState(ISLAND_SLEEPING);
   }
   r.poseKnown = false;
-  if (r.body) {
-    if (r.body->body) {
-      o.setWorldTransform(r.body->body->getWorldTransform() * r.body->offset.inverse() * r.localPose);
-    }
-  } else {
-    PlaceOwnObject(r);
-  }
-  world_->addCollisionObject(&o, 1, -1);
-  r.objectInWorld = true;
+  r.builtAs = r.body ? ColliderRecord::Riding : ColliderRecord::Static;
 }
 
 void PhysicsWorld::PlaceOwnObject(ColliderRecord& r) {
@@ -483,19 +649,23 @@ void PhysicsWorld::PlaceOwnObject(ColliderRecord& r) {
   if (r.objectInWorld) world_->updateSingleAabb(r.object.get());
 }
 
-void PhysicsWorld::PlaceAttachedTriggers(BodyRecord& b) {
+void PhysicsWorld::PlaceAttachedTriggers(BodyRecord& b, bool refreshBoxes) {
   if (b.triggers.empty() || !b.body) return;
   const btTransform objectPose = b.body->getWorldTransform() * b.offset.inverse();
   for (ColliderRecord* r : b.triggers) {
-    if (!r->object) continue;
+    if (!r->object || !r->active) continue;
     r->object->setWorldTransform(objectPose * r->localPose);
-    if (r->objectInWorld) world_->updateSingleAabb(r->object.get());
+    // During a step's sync the step itself refreshes the box (the object is active).
+    if (refreshBoxes && r->objectInWorld) world_->updateSingleAabb(r->object.get());
   }
 }
 
 void PhysicsWorld::AddBodyToWorld(BodyRecord& b) {
   if (b.inWorld || !b.body) return;
-  world_->addRigidBody(b.body.get(), 1, -1);
+  int group = 0, mask = 0;
+  FilterOf(b, group, mask);
+  SetKind(b);
+  world_->addRigidBody(b.body.get(), group, mask);
   b.inWorld = true;
 }
 
@@ -521,22 +691,27 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
   const bool wasKinematic = b.body ? b.kinematic : rb.isKinematic();
   RemoveBodyFromWorld(b);
 
-  for (size_t i = 0; i < b.solids.size(); ++i) {
-    b.solids[i]->childIndex = static_cast<int>(i);
-    b.solids[i]->localPose = LocalPoseOf(t, *b.solids[i]);
+  b.built.clear();
+  for (ColliderRecord* r : b.solids) {
+    if (!r->active) continue;
+    r->childIndex = static_cast<int>(b.built.size());
+    r->localPose = LocalPoseOf(t, *r);
+    b.built.push_back(r);
   }
-  for (ColliderRecord* r : b.triggers) r->localPose = LocalPoseOf(t, *r);
+  for (ColliderRecord* r : b.triggers) {
+    if (r->active) r->localPose = LocalPoseOf(t, *r);
+  }
 
   // One collider on the body's own object is the body's shape, its centre the body's
   // centre of mass; anything else becomes a compound around the object's origin.
   btCollisionShape* shape = nullptr;
   std::unique_ptr<btCompoundShape> oldCompound = std::move(b.compound);
-  if (b.solids.size() == 1 && &b.solids[0]->collider->transform() == &t) {
-    shape = b.solids[0]->shape.get();
-    b.offset = b.solids[0]->localPose;
+  if (b.built.size() == 1 && &b.built[0]->collider->transform() == &t) {
+    shape = b.built[0]->shape.get();
+    b.offset = b.built[0]->localPose;
   } else {
-    b.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.solids.size()));
-    for (ColliderRecord* r : b.solids) b.compound->addChildShape(r->localPose, r->shape.get());
+    b.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.built.size()));
+    for (ColliderRecord* r : b.built) b.compound->addChildShape(r->localPose, r->shape.get());
     shape = b.compound.get();
     b.offset.setIdentity();
   }
@@ -545,7 +720,7 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
   const float mass = b.kinematic ? 0.f : rb.mass();
   btVector3 inertia(0, 0, 0);
   if (!b.kinematic) {
-    if (b.solids.empty()) {
+    if (b.built.empty()) {
       inertia = btVector3(1, 1, 1) * (0.1f * mass);
     } else {
       shape->calculateLocalInertia(mass, inertia);
@@ -610,7 +785,7 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
   b.body->setAngularVelocity(b.body->getAngularVelocity() * b.body->getAngularFactor());
   b.dampingDt = -1.f;
 
-  if (rb.collisionDetectionMode() == CollisionDetectionMode::Continuous && !b.solids.empty()) {
+  if (rb.collisionDetectionMode() == CollisionDetectionMode::Continuous && !b.built.empty()) {
     btVector3 mn, mx;
     shape->getAabb(btTransform::getIdentity(), mn, mx);
     btVector3 half = (mx - mn) * 0.5f;
@@ -628,56 +803,154 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
   oldCompound.reset();
 
   for (ColliderRecord* r : b.triggers) {
-    if (!r->object) BuildOwnObject(*r);
+    if (!r->active) continue;
+    if (!r->object || r->builtAs != ColliderRecord::Riding) BuildOwnObject(*r);
+    AddOwnObject(*r);
   }
-  PlaceAttachedTriggers(b);
+  PlaceAttachedTriggers(b, true);
+}
+
+// Puts a body that comes back unchanged (a pooled object) where its object now is, at
+// rest relative to that pose, as a newly built body would be.
+void PhysicsWorld::ReturnBody(BodyRecord& b) {
+  Rigidbody& rb = *b.rigidbody;
+  Transform& t = rb.transform();
+  btRigidBody& body = *b.body;
+  const btTransform pose = ObjectPose(t) * b.offset;
+  body.setWorldTransform(pose);
+  body.setInterpolationWorldTransform(pose);
+  body.clearForces();
+  if (b.kinematic) {
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+  } else {
+    body.setLinearVelocity(ToBt(rb.velocity_) * body.getLinearFactor());
+    body.setAngularVelocity(ToBt(rb.angularVelocity_) * body.getAngularFactor());
+    body.forceActivationState(ACTIVE_TAG);
+    body.activate(true);
+  }
+  b.lastPosition = t.position();
+  b.lastRotation = t.rotation();
+  b.poseKnown = true;
+  b.hasMovePosition = b.hasMoveRotation = false;
+  b.pendingAngularAcceleration.setZero();
+  AddBodyToWorld(b);
+  for (ColliderRecord* r : b.triggers) {
+    if (!r->active) continue;
+    if (!r->object || r->builtAs != ColliderRecord::Riding) BuildOwnObject(*r);
+    AddOwnObject(*r);
+    r->sweepKnown = false;
+  }
+  PlaceAttachedTriggers(b, true);
+}
+
+void PhysicsWorld::ResolveCollider(ColliderRecord& r) {
+  Collider& c = *r.collider;
+  Rigidbody* rb = c.GetComponentInParent<Rigidbody>();
+  BodyRecord* want = rb && rb->link_.record && rb->link_.record->live() && rb->link_.world == this
+                         ? rb->link_.record
+                         : nullptr;
+  const bool wantTrigger = c.isTrigger();
+  r.parent = c.transform().parent();
+  if (r.layer != c.gameObject().layer) {
+    r.layer = c.gameObject().layer;
+    if (r.body && !r.isTrigger) r.body->shapeDirty = true;  // its groups and masks changed
+  }
+  if (!r.shape) {
+    r.scale = c.transform().lossyScale();
+    r.shapeVersion = c.shapeVersion();
+    r.shape = c.CreateShape(r.scale);
+    r.shape->setUserPointer(&r);
+  }
+  if (want != r.body || wantTrigger != r.isTrigger) {
+    RemoveOwnObject(r);
+    if (BodyRecord* old = r.body) {
+      Erase(old->solids, &r);
+      Erase(old->triggers, &r);
+      old->shapeDirty = true;
+      MarkDirty(*old);
+      r.body = nullptr;
+      r.childIndex = -1;
+    }
+    r.isTrigger = wantTrigger;
+    r.body = want;
+    if (want) InsertBySerial(wantTrigger ? want->triggers : want->solids, &r);
+  }
+  if (r.body) {
+    // The body decides whether its shape changed; it places its triggers.
+    if (!r.isTrigger) r.body->shapeDirty |= std::find(r.body->built.begin(), r.body->built.end(), &r) == r.body->built.end();
+    MarkDirty(*r.body);
+    return;
+  }
+  if (!r.object || r.builtAs != ColliderRecord::Static) BuildOwnObject(r);
+  PlaceOwnObject(r);
+  AddOwnObject(r);
+}
+
+void PhysicsWorld::ResolveBody(BodyRecord& b) {
+  if (!b.active) return;
+  if (!b.body || b.shapeDirty) {
+    RebuildBody(b);
+    return;
+  }
+  // Unchanged when the enabled solids are still the ones it was built from.
+  size_t n = 0;
+  bool same = true;
+  for (ColliderRecord* r : b.solids) {
+    if (!r->active) continue;
+    if (n >= b.built.size() || b.built[n] != r) {
+      same = false;
+      break;
+    }
+    ++n;
+  }
+  if (!same || n != b.built.size()) {
+    RebuildBody(b);
+  } else if (!b.inWorld) {
+    ReturnBody(b);
+  } else {
+    for (ColliderRecord* r : b.triggers) {
+      if (!r->active) continue;
+      if (!r->object || r->builtAs != ColliderRecord::Riding) BuildOwnObject(*r);
+      r->localPose = LocalPoseOf(b.rigidbody->transform(), *r);
+      AddOwnObject(*r);
+    }
+    PlaceAttachedTriggers(b, true);
+  }
 }
 
 void PhysicsWorld::ResolveTopology() {
   topologyDirty_ = false;
-  for (auto& owned : colliders_) {
-    ColliderRecord& r = *owned;
-    Collider& c = *r.collider;
-    Rigidbody* rb = c.GetComponentInParent<Rigidbody>();
-    BodyRecord* want = rb && rb->link_.record && rb->link_.record->registered ? rb->link_.record : nullptr;
-    const bool wantTrigger = c.isTrigger();
-    r.parent = c.transform().parent();
-    r.layer = c.gameObject().layer;
-    if (!r.shape) {
-      r.scale = c.transform().lossyScale();
-      r.shapeVersion = c.shapeVersion();
-      r.shape = c.CreateShape(r.scale);
-      r.shape->setUserPointer(&r);
-    }
-    const bool built = r.object || (r.body && !r.isTrigger);
-    if (built && want == r.body && wantTrigger == r.isTrigger) continue;
-
-    if (BodyRecord* old = r.body) {
-      RemoveOwnObject(r);
-      Erase(old->solids, &r);
-      Erase(old->triggers, &r);
-      old->shapeDirty = true;
-      r.body = nullptr;
-      r.childIndex = -1;
-    }
-    RemoveOwnObject(r);
-    r.isTrigger = wantTrigger;
-    r.body = want;
-    if (want) {
-      InsertBySerial(wantTrigger ? want->triggers : want->solids, &r);
-      want->shapeDirty = true;
-    } else {
-      BuildOwnObject(r);
-    }
+  if (compactColliders_) {
+    compactColliders_ = false;
+    Compact(colliders_, deadColliders_);
   }
-  for (auto& b : bodies_) {
-    if (b->shapeDirty || !b->body) RebuildBody(*b);
+  if (compactBodies_) {
+    compactBodies_ = false;
+    Compact(bodies_, deadBodies_);
   }
+  // Resolving a collider may queue bodies (and never colliders); bodies queue nothing.
+  for (size_t i = 0; i < dirtyColliders_.size(); ++i) {
+    ColliderRecord* r = dirtyColliders_[i];
+    if (!r) continue;
+    r->dirty = false;
+    if (r->live()) ResolveCollider(*r);
+  }
+  dirtyColliders_.clear();
+  for (size_t i = 0; i < dirtyBodies_.size(); ++i) {
+    BodyRecord* b = dirtyBodies_[i];
+    if (!b) continue;
+    b->dirty = false;
+    if (b->registered) ResolveBody(*b);
+  }
+  dirtyBodies_.clear();
+  topologyDirty_ = false;
 }
 
 // --- the step ---------------------------------------------------------------------------
 
 void PhysicsWorld::SyncCollider(ColliderRecord& r) {
+  if (!r.live()) return;
   Collider& c = *r.collider;
   GameObject& go = c.gameObject();
   Transform& t = go.transform();
@@ -690,6 +963,7 @@ void PhysicsWorld::SyncCollider(ColliderRecord& r) {
     if (r.object && r.objectInWorld) RefreshPairs(r.object.get());
     if (r.body && !r.isTrigger && r.body->inWorld) RefreshPairs(r.body->body.get());
   }
+  if (r.body && r.isTrigger && !r.object) return;  // its body is not in the world yet
   const Vector3 scale = t.lossyScale();
   if (!Same(scale, r.scale) || c.shapeVersion() != r.shapeVersion) {
     r.scale = scale;
@@ -709,15 +983,17 @@ void PhysicsWorld::SyncCollider(ColliderRecord& r) {
     if (r.body) {
       if (r.isTrigger) {
         r.localPose = LocalPoseOf(r.body->rigidbody->transform(), r);
-      } else {
+      } else if (r.body->active) {
         RebuildBody(*r.body);
+      } else {
+        r.body->shapeDirty = true;
       }
     }
   }
   if (!r.body && r.object) PlaceOwnObject(r);
 }
 
-void PhysicsWorld::SyncBody(BodyRecord& b, float dt) {
+void PhysicsWorld::SyncBody(BodyRecord& b, float dt, bool stepFollows) {
   Rigidbody& rb = *b.rigidbody;
   Transform& t = rb.transform();
   btRigidBody& body = *b.body;
@@ -727,8 +1003,8 @@ void PhysicsWorld::SyncBody(BodyRecord& b, float dt) {
   }
   // Colliders on child objects follow their objects' poses relative to the body.
   bool childMoved = false;
-  for (ColliderRecord* r : b.solids) {
-    if (&r->collider->transform() == &t) continue;
+  for (ColliderRecord* r : b.built) {
+    if (!r || &r->collider->transform() == &t) continue;
     btTransform lp = LocalPoseOf(t, *r);
     if (!(lp == r->localPose)) {
       r->localPose = lp;
@@ -738,7 +1014,7 @@ void PhysicsWorld::SyncBody(BodyRecord& b, float dt) {
   }
   if (childMoved && b.compound) b.compound->recalculateLocalAabb();
   for (ColliderRecord* r : b.triggers) {
-    if (&r->collider->transform() != &t) r->localPose = LocalPoseOf(t, *r);
+    if (r->active && &r->collider->transform() != &t) r->localPose = LocalPoseOf(t, *r);
   }
 
   const Vector3 p = t.position();
@@ -749,7 +1025,8 @@ void PhysicsWorld::SyncBody(BodyRecord& b, float dt) {
       Vector3 tp = b.hasMovePosition ? b.movePosition : p;
       Quaternion tq = b.hasMoveRotation ? b.moveRotation : q;
       body.setWorldTransform(Pose(tp, tq) * b.offset);
-      world_->updateSingleAabb(&body);
+      // A kinematic body is always active: the step refreshes its box.
+      if (!stepFollows) world_->updateSingleAabb(&body);
     }
   } else {
     if (b.hasMovePosition || b.hasMoveRotation || moved) {
@@ -759,7 +1036,7 @@ void PhysicsWorld::SyncBody(BodyRecord& b, float dt) {
       body.setWorldTransform(pose);
       body.setInterpolationWorldTransform(pose);
       body.activate(true);
-      world_->updateSingleAabb(&body);
+      if (!stepFollows) world_->updateSingleAabb(&body);
       b.hasMovePosition = b.hasMoveRotation = false;
     }
     if (b.dampingDt != dt) {
@@ -785,10 +1062,10 @@ void PhysicsWorld::SyncBody(BodyRecord& b, float dt) {
   b.lastPosition = p;
   b.lastRotation = q;
   b.poseKnown = true;
-  PlaceAttachedTriggers(b);
+  PlaceAttachedTriggers(b, !stepFollows);
 }
 
-void PhysicsWorld::SyncAll() {
+void PhysicsWorld::SyncAll(bool stepFollows) {
   if (topologyDirty_) ResolveTopology();
   for (auto& r : colliders_) SyncCollider(*r);
   if (topologyDirty_) {
@@ -797,17 +1074,17 @@ void PhysicsWorld::SyncAll() {
   }
   const float dt = lastDt_ > 0.f ? lastDt_ : Time::fixedDeltaTime();
   for (auto& b : bodies_) {
-    if (b->body) SyncBody(*b, dt);
+    if (b->body && b->inWorld) SyncBody(*b, dt, stepFollows);
   }
 }
 
-void PhysicsWorld::SyncTransforms() { SyncAll(); }
+void PhysicsWorld::SyncTransforms() { SyncAll(false); }
 
 void PhysicsWorld::SyncForQuery() {
   const std::int64_t frame = Time::frameCount();
   if (frame != querySyncFrame_ || topologyDirty_) {
     querySyncFrame_ = frame;
-    SyncAll();
+    SyncAll(false);
   }
 }
 
@@ -835,16 +1112,16 @@ void PhysicsWorld::WriteBack() {
       b.lastPosition = t.position();
       b.lastRotation = t.rotation();
     }
-    PlaceAttachedTriggers(b);
+    PlaceAttachedTriggers(b, true);
   }
 }
 
 void PhysicsWorld::FixedStep(float dt) {
   if (dt <= 0.f) return;
   lastDt_ = dt;
-  SyncAll();
+  SyncAll(true);
   for (auto& b : bodies_) {
-    if (b->body) b->preStepVelocity = FromBt(b->body->getLinearVelocity());
+    if (b->body && b->inWorld) b->preStepVelocity = FromBt(b->body->getLinearVelocity());
   }
   // Exactly one Bullet step of dt: the engine already divides time into fixed steps.
   world_->stepSimulation(dt, 0, dt);
@@ -864,9 +1141,9 @@ void PhysicsWorld::OnObjectDestroyed(GameObject& obj) {
   for (int i = 0; i < obj.componentCount(); ++i) {
     Component* c = obj.GetComponentAt(i);
     if (auto* col = dynamic_cast<Collider*>(c)) {
-      if (col->link_.record) RemoveCollider(*col);
+      RemoveCollider(*col);
     } else if (auto* rb = dynamic_cast<Rigidbody*>(c)) {
-      if (rb->link_.record) RemoveRigidbody(*rb);
+      RemoveRigidbody(*rb);
     }
   }
 }
@@ -888,7 +1165,7 @@ void PhysicsWorld::CollectContacts() {
       if (pt.getDistance() >= kContactOffset) continue;
       ColliderRecord* r0 = RecordOf(o0, pt.m_index0);
       ColliderRecord* r1 = RecordOf(o1, pt.m_index1);
-      if (!r0 || !r1 || r0 == r1 || !r0->registered || !r1->registered) continue;
+      if (!r0 || !r1 || r0 == r1 || !r0->live() || !r1->live()) continue;
       const bool swap = r0->serial > r1->serial;
       ColliderRecord* ra = swap ? r1 : r0;
       ColliderRecord* rb = swap ? r0 : r1;
@@ -934,6 +1211,7 @@ void PhysicsWorld::CollectContacts() {
     }
   }
   current_.resize(out);
+  SweepContinuousTriggers();
 
   entered_.clear();
   exited_.clear();
@@ -955,7 +1233,120 @@ void PhysicsWorld::CollectContacts() {
       ++j;
     }
   }
+  for (const Pair& p : touching_) {
+    --p.sa.record->touchCount;
+    --p.sb.record->touchCount;
+  }
+  for (const Pair& p : current_) {
+    ++p.sa.record->touchCount;
+    ++p.sb.record->touchCount;
+  }
   touching_.swap(current_);
+}
+
+namespace {
+
+// Every object a swept trigger passes through, admitted by the broadphase filter.
+class SweepCollector : public btCollisionWorld::ConvexResultCallback {
+ public:
+  using HitFn = void (*)(void* ctx, const btCollisionObject* obj, int child);
+  SweepCollector(const btOverlapFilterCallback& filter, btBroadphaseProxy* self, HitFn fn, void* ctx)
+      : filter_(filter), self_(self), fn_(fn), ctx_(ctx) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return proxy != self_ && filter_.needBroadphaseCollision(self_, proxy);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& hit, bool) override {
+    fn_(ctx_, hit.m_hitCollisionObject, hit.m_localShapeInfo ? hit.m_localShapeInfo->m_triangleIndex : -1);
+    return m_closestHitFraction;  // unchanged: keep every hit along the path
+  }
+
+ private:
+  const btOverlapFilterCallback& filter_;
+  btBroadphaseProxy* self_;
+  HitFn fn_;
+  void* ctx_;
+};
+
+}  // namespace
+
+void PhysicsWorld::SweepContinuousTriggers() {
+  if (continuous_.empty()) return;
+  const size_t discrete = current_.size();
+  struct Ctx {
+    PhysicsWorld* world;
+    ColliderRecord* self;
+    size_t discrete;
+  };
+  auto onHit = [](void* p, const btCollisionObject* obj, int child) {
+    auto* ctx = static_cast<Ctx*>(p);
+    ColliderRecord* other = ctx->world->RecordOf(obj, child);
+    if (!other || other == ctx->self || !other->live()) return;
+    if (!ctx->world->CollidersMayInteract(*ctx->self, *other)) return;
+    ctx->world->AddSweptPair(*ctx->self, *other, ctx->discrete);
+  };
+  for (ColliderRecord* r : continuous_) {
+    if (!r->live() || !r->isTrigger || !r->object || !r->objectInWorld) {
+      r->sweepKnown = false;
+      continue;
+    }
+    const btTransform to = r->object->getWorldTransform();
+    if (r->sweepKnown && r->shape->isConvex()) {
+      btVector3 mn, mx;
+      r->shape->getAabb(btTransform::getIdentity(), mn, mx);
+      const btVector3 half = (mx - mn) * 0.5f;
+      const float reach = std::min(half.x(), std::min(half.y(), half.z()));
+      // Within its own half size the poses of two steps overlap: nothing fits between.
+      if ((to.getOrigin() - r->sweepFrom.getOrigin()).length2() > reach * reach) {
+        Ctx ctx{this, r, discrete};
+        SweepCollector cb(*filter_, r->object->getBroadphaseHandle(), onHit, &ctx);
+        world_->convexSweepTest(static_cast<const btConvexShape*>(r->shape.get()), r->sweepFrom, to, cb);
+      }
+    }
+    r->sweepFrom = to;
+    r->sweepKnown = true;
+  }
+  if (current_.size() != discrete) {
+    std::sort(current_.begin(), current_.end(), [](const Pair& x, const Pair& y) {
+      return x.a != y.a ? x.a < y.a : x.b < y.b;
+    });
+  }
+}
+
+void PhysicsWorld::AddSweptPair(ColliderRecord& self, ColliderRecord& other, size_t discrete) {
+  ColliderRecord* ra = self.serial < other.serial ? &self : &other;
+  ColliderRecord* rb = self.serial < other.serial ? &other : &self;
+  auto less = [](const Pair& x, const std::pair<std::uint64_t, std::uint64_t>& k) {
+    return x.a != k.first ? x.a < k.first : x.b < k.second;
+  };
+  const std::pair<std::uint64_t, std::uint64_t> key{ra->serial, rb->serial};
+  auto end = current_.begin() + static_cast<std::ptrdiff_t>(discrete);
+  auto it = std::lower_bound(current_.begin(), end, key, less);
+  if (it != end && it->a == key.first && it->b == key.second) return;
+  for (size_t i = discrete; i < current_.size(); ++i) {
+    if (current_[i].a == key.first && current_[i].b == key.second) return;
+  }
+  Pair& p = current_.emplace_back();
+  p.a = ra->serial;
+  p.b = rb->serial;
+  p.sa.record = ra;
+  p.sb.record = rb;
+  p.sa.body = ra->body;
+  p.sb.body = rb->body;
+  if (ra->body) p.sa.velocity = ra->body->preStepVelocity;
+  if (rb->body) p.sb.velocity = rb->body->preStepVelocity;
+  p.trigger = true;
+}
+
+void PhysicsWorld::SetContinuous(Collider& c, bool continuous) {
+  ColliderRecord* r = c.link_.record;
+  if (!r || r->continuous == continuous) return;
+  r->continuous = continuous;
+  r->sweepKnown = false;
+  if (continuous) {
+    continuous_.push_back(r);
+  } else {
+    continuous_.erase(std::remove(continuous_.begin(), continuous_.end(), r), continuous_.end());
+  }
 }
 
 void PhysicsWorld::DispatchContacts() {
@@ -983,10 +1374,14 @@ void PhysicsWorld::DispatchContacts() {
   --dispatching_;
 }
 
-void PhysicsWorld::EndContactsOf(std::uint64_t serial) {
-  for (size_t i = 0; i < touching_.size();) {
-    if (touching_[i].a == serial || touching_[i].b == serial) {
-      if (touching_[i].announced) pendingExits_.push_back({touching_[i]});
+void PhysicsWorld::EndContactsOf(ColliderRecord& r) {
+  const std::uint64_t serial = r.serial;
+  for (size_t i = 0; i < touching_.size() && r.touchCount > 0;) {
+    Pair& p = touching_[i];
+    if (p.a == serial || p.b == serial) {
+      --p.sa.record->touchCount;
+      --p.sb.record->touchCount;
+      if (p.announced) pendingExits_.push_back({p});
       touching_.erase(touching_.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
       ++i;
@@ -1071,7 +1466,7 @@ void PhysicsWorld::DeliverTo(const Side& self, const Side& other, const Pair& p,
 // --- queries ----------------------------------------------------------------------------
 
 bool PhysicsWorld::PassesQuery(const ColliderRecord& r, int layerMask, QueryTriggerInteraction q) const {
-  if (!r.registered || !r.collider) return false;
+  if (!r.live() || !r.collider) return false;
   if ((static_cast<std::uint32_t>(layerMask) & (1u << (r.layer & 31))) == 0) return false;
   if (r.isTrigger) {
     if (q == QueryTriggerInteraction::Ignore) return false;

@@ -4,6 +4,11 @@
 // to their transforms and dispatches contact enter/exit callbacks. Same inputs and same
 // steps give bit-identical results within one build (no clocks, every list in
 // registration order).
+//
+// Costs follow the content: records live as long as their components (a pooled object
+// leaves and re-enters the world without rebuilding anything), changes are queued and
+// resolved once per record, pairs that cannot interact are refused by the broadphase, and
+// a steady step allocates nothing.
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
@@ -69,6 +74,8 @@ class PhysicsWorld final : public EngineSystem {
   std::int64_t stepCount() const { return stepCount_; }
   float lastStepDt() const { return lastDt_; }
   int touchingPairCount() const { return static_cast<int>(touching_.size()); }
+  // Pairs the broadphase admitted (the work the narrowphase does each step).
+  int broadphasePairCount() const;
   btDiscreteDynamicsWorld& bulletWorld() { return *world_; }
 
   // --- called by the components -----------------------------------------------------
@@ -76,6 +83,7 @@ class PhysicsWorld final : public EngineSystem {
   void RemoveCollider(Collider& c);  // ends its contacts with exit callbacks
   void ForgetCollider(Collider& c);  // the component is being freed
   void ColliderTopologyChanged(Collider& c);
+  void SetContinuous(Collider& c, bool continuous);
   void AddRigidbody(Rigidbody& rb);
   void RemoveRigidbody(Rigidbody& rb);
   void ForgetRigidbody(Rigidbody& rb);
@@ -110,26 +118,41 @@ class PhysicsWorld final : public EngineSystem {
 
   static bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1);
 
-  void SyncAll();
+  // A step follows: boxes of active objects are left to the step to refresh.
+  void SyncAll(bool stepFollows);
+  void MarkDirty(ColliderRecord& r);
+  void MarkDirty(BodyRecord& b);
+  void MarkCollidersBelow(Transform& t);
   void ResolveTopology();
+  void ResolveCollider(ColliderRecord& r);
+  void ResolveBody(BodyRecord& b);
   void SyncCollider(ColliderRecord& r);
-  void SyncBody(BodyRecord& b, float dt);
+  void SyncBody(BodyRecord& b, float dt, bool stepFollows);
   void RebuildBody(BodyRecord& b);
+  void ReturnBody(BodyRecord& b);
   void AddBodyToWorld(BodyRecord& b);
   void RemoveBodyFromWorld(BodyRecord& b);
   void BuildOwnObject(ColliderRecord& r);
+  void AddOwnObject(ColliderRecord& r);
   void RemoveOwnObject(ColliderRecord& r);
+  void Deactivate(ColliderRecord& r);
+  void ForgetIgnoredPairs(ColliderRecord& r);
   void RefreshPairs(btCollisionObject* obj);
+  void FilterOf(const ColliderRecord& r, int& group, int& mask) const;
+  void FilterOf(const BodyRecord& b, int& group, int& mask) const;
+  void SetKind(ColliderRecord& r);
+  void SetKind(BodyRecord& b);
   void PlaceOwnObject(ColliderRecord& r);
-  void PlaceAttachedTriggers(BodyRecord& b);
+  void PlaceAttachedTriggers(BodyRecord& b, bool refreshBoxes);
   void WriteBack();
   void CollectContacts();
+  void SweepContinuousTriggers();
+  void AddSweptPair(ColliderRecord& self, ColliderRecord& other, size_t discrete);
   void DispatchContacts();
-  void EndContactsOf(std::uint64_t serial);
+  void EndContactsOf(ColliderRecord& r);
   void DrainExits();
   void Deliver(const Pair& p, bool enter);
   void DeliverTo(const Side& self, const Side& other, const Pair& p, bool selfIsA, bool enter);
-  void DetachFromBody(ColliderRecord& r);
   void DestroyColliderRecord(ColliderRecord* r);
   void DestroyBodyRecord(BodyRecord* b);
   void SyncForQuery();
@@ -145,6 +168,7 @@ class PhysicsWorld final : public EngineSystem {
               QueryTriggerInteraction triggers);
   ColliderRecord* FindCollider(std::uint64_t serial) const;
 
+  bool memory_;  // Bullet allocates from the engine's recycling pool (first, before Bullet)
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btDbvtBroadphase> broadphase_;
@@ -152,14 +176,21 @@ class PhysicsWorld final : public EngineSystem {
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   std::unique_ptr<BroadphaseFilter> filter_;
 
-  // Registered records in serial order (binary-searchable by serial).
+  // Records in serial order (binary-searchable by serial); records whose component is gone
+  // stay until the next resolve moves them all out in one pass.
   std::vector<std::unique_ptr<ColliderRecord>> colliders_;
   std::vector<std::unique_ptr<BodyRecord>> bodies_;
-  // Unregistered records kept until no pending callback can refer to them.
+  bool compactColliders_ = false;
+  bool compactBodies_ = false;
+  // Records whose component is gone, kept until no pending callback can refer to them.
   std::vector<std::unique_ptr<ColliderRecord>> deadColliders_;
   std::vector<std::unique_ptr<BodyRecord>> deadBodies_;
   std::uint64_t nextSerial_ = 1;
+  // Records changed since the last resolve (a slot is nulled when its record goes).
+  std::vector<ColliderRecord*> dirtyColliders_;
+  std::vector<BodyRecord*> dirtyBodies_;
   bool topologyDirty_ = false;
+  std::vector<ColliderRecord*> continuous_;
 
   Vector3 gravity_{0.f, -9.81f, 0.f};
   std::uint64_t gravityVersion_ = 1;

@@ -71,7 +71,7 @@ void Rigidbody::SetCollisionDetectionMode(CollisionDetectionMode mode) {
 }
 
 Vector3 Rigidbody::velocity() const {
-  if (link_.record && link_.record->body) return FromBt(link_.record->body->getLinearVelocity());
+  if (link_.record && link_.record->active && link_.record->body) return FromBt(link_.record->body->getLinearVelocity());
   return velocity_;
 }
 
@@ -87,7 +87,7 @@ void Rigidbody::SetVelocity(Vector3 v) {
 }
 
 Vector3 Rigidbody::angularVelocity() const {
-  if (link_.record && link_.record->body) return FromBt(link_.record->body->getAngularVelocity());
+  if (link_.record && link_.record->active && link_.record->body) return FromBt(link_.record->body->getAngularVelocity());
   return angularVelocity_;
 }
 
@@ -103,7 +103,7 @@ void Rigidbody::SetAngularVelocity(Vector3 w) {
 }
 
 Vector3 Rigidbody::position() const {
-  if (link_.record && link_.record->body) {
+  if (link_.record && link_.record->active && link_.record->body) {
     const btTransform pose = link_.record->body->getWorldTransform() * link_.record->offset.inverse();
     return FromBt(pose.getOrigin());
   }
@@ -111,7 +111,7 @@ Vector3 Rigidbody::position() const {
 }
 
 Quaternion Rigidbody::rotation() const {
-  if (link_.record && link_.record->body) {
+  if (link_.record && link_.record->active && link_.record->body) {
     const btQuaternion q = link_.record->body->getWorldTransform().getRotation();
     return {q.x(), q.y(), q.z(), q.w()};
   }
@@ -135,7 +135,7 @@ void Rigidbody::SetRotation(Quaternion q) {
 }
 
 void Rigidbody::MovePosition(Vector3 p) {
-  if (!link_.record) {
+  if (!link_.record || !link_.record->active) {
     transform().SetPosition(p);
     return;
   }
@@ -144,7 +144,7 @@ void Rigidbody::MovePosition(Vector3 p) {
 }
 
 void Rigidbody::MoveRotation(Quaternion q) {
-  if (!link_.record) {
+  if (!link_.record || !link_.record->active) {
     transform().SetRotation(q);
     return;
   }
@@ -233,7 +233,7 @@ void Rigidbody::WakeUp() {
 }
 
 bool Rigidbody::IsSleeping() const {
-  if (!link_.record || !link_.record->body) return false;
+  if (!link_.record || !link_.record->active || !link_.record->body) return false;
   return link_.record->body->getActivationState() == ISLAND_SLEEPING;
 }
 

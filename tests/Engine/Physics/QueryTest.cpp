@@ -1,11 +1,8 @@
 // Ray casts and overlap queries: layer masks, distances, triggers, order, and buffers
 // smaller than the number of hits.
-#include <LinearMath/btAlignedAllocator.h>
-
 #include <array>
-#include <atomic>
-#include <cstdlib>
 
+#include "Engine/Physics/BulletMemory.h"
 #include "Engine/Physics/LayerMask.h"
 #include "Engine/Render/Camera.h"
 #include "tests/Engine/Physics/PhysicsTestSupport.h"
@@ -151,13 +148,6 @@ TEST_F(QueryTest, ScreenPointRaysOfTheCameraPickColliders) {
   }
 }
 
-std::atomic<int> bulletAllocations{0};
-void* CountingAlloc(size_t size) {
-  ++bulletAllocations;
-  return std::malloc(size);
-}
-void CountingFree(void* p) { std::free(p); }
-
 TEST_F(QueryTest, OverlapsFillAtMostTheBufferWithoutAllocating) {
   // Ten spheres in a row on the "Cube" layer and one on "Ground".
   for (int i = 0; i < 10; ++i) {
@@ -197,11 +187,10 @@ TEST_F(QueryTest, OverlapsFillAtMostTheBufferWithoutAllocating) {
   }
 
   // Warm, the queries allocate nothing inside Bullet.
-  btAlignedAllocSetCustom(&CountingAlloc, &CountingFree);
-  bulletAllocations = 0;
+  if (!BulletMemory::Install()) GTEST_SKIP() << "sanitizer builds leave Bullet on malloc, uncounted";
+  const std::size_t before = BulletMemory::allocations();
   for (const Case& k : cases) k.query(std::span<Collider*>(buffer.data(), 4));
-  btAlignedAllocSetCustom(nullptr, nullptr);
-  EXPECT_EQ(bulletAllocations.load(), 0);
+  EXPECT_EQ(BulletMemory::allocations(), before);
 }
 
 TEST_F(QueryTest, OverlapFindsCollidersOfABodyAndOfItsChildren) {
