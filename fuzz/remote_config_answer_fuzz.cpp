@@ -18,10 +18,13 @@ namespace {
 
 using Provider = Nimbo::NBBWRemoteConfigAbstract;
 
-// One engine for the whole run: the cache lives in its data folder.
+// One engine for the whole run: the cache lives in its data folder, in memory where the
+// system offers it (every cache write syncs the file).
 engine::HeadlessDriver& Driver() {
   static const std::filesystem::path folder = [] {
-    auto path = std::filesystem::temp_directory_path() / "remote_config_answer_fuzz";
+    const std::filesystem::path shm = "/dev/shm";
+    auto path = (std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path()) /
+                "remote_config_answer_fuzz";
     std::filesystem::create_directories(path);
     return path;
   }();

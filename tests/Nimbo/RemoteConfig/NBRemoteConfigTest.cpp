@@ -55,6 +55,20 @@ TEST_F(RemoteValuesTest, IntegerGetter) {
   EXPECT_TRUE(log_.Contains("GetIntValue(never_registered) failed"));
 }
 
+// A remote text that does not convert is the server's: the error line quotes only its start.
+TEST_F(RemoteValuesTest, FailedConversionsQuoteAtMostAFewHundredCharacters) {
+  NBRemoteConfig::AddDefaultValue("v", std::string(20000, 'z'));
+  EXPECT_EQ(NBRemoteConfig::GetIntValue("v"), -1);
+  EXPECT_EQ(NBRemoteConfig::GetDoubleValue("v"), -1.0);
+  EXPECT_FALSE(NBRemoteConfig::GetBooleanValue("v"));
+  const auto lines = log_.Texts();
+  ASSERT_EQ(lines.size(), 3u);
+  for (const std::string& line : lines) {
+    EXPECT_LT(line.size(), 500u);
+    EXPECT_NE(line.find("[cut, "), std::string::npos) << line.substr(0, 100);
+  }
+}
+
 TEST_F(RemoteValuesTest, DoubleAndFloatGetters) {
   struct Case {
     const char* text;
