@@ -1,8 +1,9 @@
 // The world as the window draws it: lit boxes in their material colour with their outline
 // rim, numbers on their faces that only show where the box lets them be seen, and nothing
-// drawn outside the game's picture. Needs an X display; without one each test runs itself
-// again under xvfb-run. With CUBERUN_TEST_SHOTS set to a folder, the numbered-cubes scene
-// is saved there as a PNG to look at.
+// drawn outside the game's picture. Without a display the tests draw through SDL's
+// offscreen driver (EGL); where that gives no GL context, each runs itself again under
+// xvfb-run. With CUBERUN_TEST_SHOTS set to a folder, the numbered-cubes scene is saved
+// there as a PNG to look at.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
@@ -34,10 +35,14 @@ struct Pixel {
   int r, g, b;
 };
 
+bool HaveDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
+
 // A hidden window with a GL 3.3 core context for the test's lifetime.
 class GlWindow {
  public:
   GlWindow(int width, int height) {
+    // A hint, not the environment: the cuberun runs of other tests must not inherit it.
+    if (!HaveDisplay()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -64,20 +69,17 @@ class GlWindow {
   SDL_GLContext context_ = nullptr;
 };
 
-// Without a display the test is run again, alone, under a virtual X server; true when
-// that happened (its outcome is this test's).
-bool RanUnderXvfb() {
-  if (std::getenv("DISPLAY")) return false;
+// Runs the current test again, alone, under a virtual X server; its outcome is this test's.
+void RunUnderXvfb() {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
-    ADD_FAILURE() << "no display and no xvfb-run";
-    return true;
+    ADD_FAILURE() << "no GL without a display, and no xvfb-run";
+    return;
   }
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string self = "/proc/" + std::to_string(::getpid()) + "/exe";
   const std::string command = "xvfb-run -a -s '-screen 0 1024x1024x24' " + self + " --gtest_filter=" +
                               info->test_suite_name() + "." + info->name() + " >/dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << "the run under xvfb-run failed; run it with a DISPLAY to see why";
-  return true;
 }
 
 // Which way a label on a unit box's face lies: its local -z (the side it reads from)
@@ -96,18 +98,29 @@ constexpr Face kFaces[] = {
 class GlRendererTest : public ::testing::Test {
  protected:
   // The picture's size; the camera sits 10 units in front of the origin looking along +z.
-  void Open(int width, int height) {
+  // False when the test cannot draw here (it has then been run elsewhere, or has failed).
+  bool Open(int width, int height) {
     width_ = width;
     height_ = height;
     window_ = std::make_unique<GlWindow>(width, height);
-    ASSERT_TRUE(window_->ok()) << SDL_GetError();
-    ASSERT_TRUE(renderer_.Init()) << renderer_.error();
+    if (!window_->ok()) {
+      const std::string why = SDL_GetError();
+      window_.reset();
+      if (HaveDisplay()) ADD_FAILURE() << "no GL context: " << why;
+      else RunUnderXvfb();
+      return false;
+    }
+    if (!renderer_.Init()) {
+      ADD_FAILURE() << renderer_.error();
+      return false;
+    }
     engine::Screen::SetSize(width, height);
     engine::GameObject* cam = engine::GameObject::Create("Main Camera");
     cam->tag = "MainCamera";
     camera_ = cam->AddComponent<engine::Camera>();
     camera_->backgroundColor = engine::Color(0.f, 0.f, 1.f, 1.f);
     cam->transform().SetPosition({0.f, 0.f, -10.f});
+    return true;
   }
 
   static engine::GameObject* Box(engine::Vector3 position, float size, engine::Color color,
@@ -179,9 +192,8 @@ class GlRendererTest : public ::testing::Test {
 };
 
 TEST_F(GlRendererTest, DrawsTheCubeInItsColourWithItsOutlineOverTheBackground) {
-  if (RanUnderXvfb()) return;
   constexpr int kSize = 200;
-  Open(kSize, kSize);
+  if (!Open(kSize, kSize)) return;
   Box({0.f, 0.f, 0.f}, 3.f, {1.f, 0.f, 0.f, 1.f}, {0.f, 1.f, 0.f, 1.f});
   Render();
   EXPECT_EQ(drawn_, 1);
@@ -204,8 +216,7 @@ TEST_F(GlRendererTest, DrawsTheCubeInItsColourWithItsOutlineOverTheBackground) {
 
 // A 3-unit box at the origin, seen face on: its front face covers about x, y 65..135.
 TEST_F(GlRendererTest, ANumberShowsOnlyWhereItsBoxLetsItBeSeen) {
-  if (RanUnderXvfb()) return;
-  Open(200, 200);
+  if (!Open(200, 200)) return;
   struct Case {
     const char* what;
     bool withBox;
@@ -241,8 +252,7 @@ TEST_F(GlRendererTest, ANumberShowsOnlyWhereItsBoxLetsItBeSeen) {
 // "L" on the front face: its stem on the left from top to bottom, its foot along the
 // bottom; about as high as the line's capitals, centred on the face.
 TEST_F(GlRendererTest, ALabelReadsUprightUnmirroredAndAtItsSize) {
-  if (RanUnderXvfb()) return;
-  Open(200, 200);
+  if (!Open(200, 200)) return;
   engine::GameObject* box = Box({0.f, 0.f, 0.f}, 3.f, {1.f, 0.f, 0.f, 1.f});
   Label(box, kFaces[0], "L", {0.f, 1.f, 0.f, 1.f});
   Render();
@@ -276,8 +286,7 @@ TEST_F(GlRendererTest, ALabelReadsUprightUnmirroredAndAtItsSize) {
 }
 
 TEST_F(GlRendererTest, DrawsNothingOutsideItsTarget) {
-  if (RanUnderXvfb()) return;
-  Open(200, 200);
+  if (!Open(200, 200)) return;
   Box({0.f, 0.f, 0.f}, 30.f, {1.f, 0.f, 0.f, 1.f});  // fills every picture
   glClearColor(0.f, 1.f, 0.f, 1.f);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -291,8 +300,7 @@ TEST_F(GlRendererTest, DrawsNothingOutsideItsTarget) {
 // The merge field as the game shows it: numbered cubes seen from above and in front, each
 // number readable on the top and front faces that the camera sees.
 TEST_F(GlRendererTest, NumberedCubesShowTheirNumbersOnTheFacesInView) {
-  if (RanUnderXvfb()) return;
-  Open(270, 480);
+  if (!Open(270, 480)) return;
   camera_->transform().SetPosition({0.f, 9.f, -7.f});
   camera_->transform().SetEulerAngles({50.f, 0.f, 0.f});
   camera_->backgroundColor = engine::Color(0.55f, 0.75f, 0.95f, 1.f);
