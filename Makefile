@@ -1,13 +1,18 @@
 # Two entry points for a fresh Debian machine:
-#   make run   - install what is missing, build, run the game
+#   make run   - install what is missing, build, run the game (beside the local publisher
+#                API server; API_SERVER=0 runs the game alone)
 #   make test  - install what is missing, build, run every test
 BUILD_DIR ?= build
 ASAN_DIR  ?= build-asan
 JOBS      ?= $(shell nproc)
 CMAKE_ARGS ?=
 WINDOW_TESTS := GlRendererTest|WindowRunTest
+API_SERVER ?= 1
+PREFIX ?= /usr/local
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: setup build run test sanitize bench clean
+.PHONY: setup build run test install sanitize fuzz bench clean
 
 setup:
 	@bash scripts/setup.sh
@@ -17,10 +22,14 @@ build: setup
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	@bash scripts/run.sh $(BUILD_DIR)
+	@API_SERVER=$(API_SERVER) bash scripts/run.sh $(BUILD_DIR)
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The game, the API server and the content under $(PREFIX) (bin/, share/cuberun/).
+install: build
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 # The whole test suite under AddressSanitizer + UndefinedBehaviorSanitizer.
 sanitize: setup
@@ -35,5 +44,21 @@ sanitize: setup
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
 
+# The libFuzzer targets (fuzz/*_fuzz.cpp), built with clang, each run for FUZZ_SECONDS on a
+# copy of its seed corpus fuzz/corpus/<name>/ (new inputs stay in $(FUZZ_DIR)/corpus/).
+# Not part of `make test`.
+fuzz:
+	@bash scripts/setup.sh fuzz
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCUBERUN_FUZZ=ON > /dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	@set -e; for target in $(FUZZ_DIR)/fuzz/*_fuzz; do \
+	  name=$$(basename $$target _fuzz); \
+	  seeds=fuzz/corpus/$$name; [ -d $$seeds ] || seeds=; \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$name $(FUZZ_DIR)/artifacts; \
+	  echo "fuzz: $$name for $(FUZZ_SECONDS) s"; \
+	  $$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$name- $(FUZZ_DIR)/corpus/$$name $$seeds; \
+	done
+
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

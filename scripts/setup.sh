@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs, idempotently, every Debian package the project needs to build, test and run.
+# Installs, idempotently, every Debian package the project needs to build, test and run;
+# `setup.sh fuzz` also the compiler and runtime of `make fuzz` (clang with libFuzzer).
 # Does nothing when everything is present; uses sudo when not run as root.
 set -euo pipefail
 
@@ -11,6 +12,9 @@ PACKAGES=(
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libsqlite3-dev libcpp-httplib-dev
   xvfb xauth fonts-dejavu-core
 )
+if [ "${1:-}" = fuzz ]; then
+  PACKAGES+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
