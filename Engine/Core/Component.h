@@ -61,6 +61,13 @@ class Component : public Object {
   // Behaviour's switch; plain components are always enabled.
   bool enabled_ = true;
 
+  // The engine's own components enter the engine's per-type lists here (the cameras, the
+  // UI's canvases and hit targets), so that per-frame lookups never scan the scene. The
+  // engine calls them right before OnEnable and right before OnDisable, whatever a
+  // subclass does with those hooks.
+  virtual void JoinEngineLists() {}
+  virtual void LeaveEngineLists() {}
+
  private:
   friend class GameObject;
   friend class Engine;

@@ -56,6 +56,7 @@ Engine::~Engine() {
   DestroyAll(true);
   tweens_.KillAll();
   routines_.StopAll();
+  systemKeys_.clear();  // first: a system going down no longer finds the others
   systems_.clear();
   current_ = nullptr;
 }
@@ -256,9 +257,20 @@ void Engine::AwakeAndEnable(Component& c) {
   // Awake may have destroyed or deactivated it.
   if (registry_.Resolve(id) != &c || c.destroying_) return;
   if (c.enabled_ && !c.enableCalled_ && c.gameObject().activeInHierarchy_) {
-    c.enableCalled_ = true;
-    SafeInvoke(c, "OnEnable", [&c] { c.OnEnable(); });
+    RunOnEnable(c);
   }
+}
+
+void Engine::RunOnEnable(Component& c) {
+  c.enableCalled_ = true;
+  c.JoinEngineLists();
+  SafeInvoke(c, "OnEnable", [&c] { c.OnEnable(); });
+}
+
+void Engine::RunOnDisable(Component& c) {
+  c.enableCalled_ = false;
+  c.LeaveEngineLists();
+  SafeInvoke(c, "OnDisable", [&c] { c.OnDisable(); });
 }
 
 void Engine::EndDeferral() {
@@ -319,13 +331,11 @@ void Engine::OnActiveChanged(GameObject& root, bool wasActive) {
             AwakeAndEnable(*c);
           }
         } else if (c->enabled_ && !c->enableCalled_) {
-          c->enableCalled_ = true;
-          SafeInvoke(*c, "OnEnable", [c] { c->OnEnable(); });
+          RunOnEnable(*c);
         }
       } else {
         if (c->enableCalled_) {
-          c->enableCalled_ = false;
-          SafeInvoke(*c, "OnDisable", [c] { c->OnDisable(); });
+          RunOnDisable(*c);
         }
         if (auto* b = dynamic_cast<Behaviour*>(c); b && registry_.Resolve(b->id()) == b) {
           b->StopAllCoroutines();
@@ -340,11 +350,9 @@ void Engine::OnActiveChanged(GameObject& root, bool wasActive) {
 void Engine::OnEnabledChanged(Component& c) {
   if (!c.awoken_ || c.destroying_ || !c.gameObject().activeInHierarchy_) return;
   if (c.enabled_ && !c.enableCalled_) {
-    c.enableCalled_ = true;
-    SafeInvoke(c, "OnEnable", [&c] { c.OnEnable(); });
+    RunOnEnable(c);
   } else if (!c.enabled_ && c.enableCalled_) {
-    c.enableCalled_ = false;
-    SafeInvoke(c, "OnDisable", [&c] { c.OnDisable(); });
+    RunOnDisable(c);
   }
 }
 
@@ -398,8 +406,7 @@ void Engine::DestroyComponentNow(Component& c) {
   c.destroying_ = true;
   const ObjectId id = c.id();
   if (c.enableCalled_) {
-    c.enableCalled_ = false;
-    SafeInvoke(c, "OnDisable", [&c] { c.OnDisable(); });
+    RunOnDisable(c);
   }
   if (auto* b = dynamic_cast<Behaviour*>(&c)) b->StopAllCoroutines();
   if (c.awoken_) SafeInvoke(c, "OnDestroy", [&c] { c.OnDestroy(); });
@@ -434,8 +441,7 @@ void Engine::DestroyGameObjectNow(GameObject& root) {
     for (std::size_t i = 0; go && i < go->components_.size(); ++i) {
       Component* c = go->components_[i].get();
       if (c->enableCalled_) {
-        c->enableCalled_ = false;
-        SafeInvoke(*c, "OnDisable", [c] { c->OnDisable(); });
+        RunOnDisable(*c);
       }
       if (auto* b = dynamic_cast<Behaviour*>(c)) b->StopAllCoroutines();
     }

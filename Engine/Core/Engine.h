@@ -85,17 +85,19 @@ class Engine {
   HttpClient& http() { return *http_; }
   const std::filesystem::path& dataFolder() const { return dataFolder_; }
 
+  // Systems are found by their exact type (asked several times a frame: no dynamic_cast).
   template <class T>
     requires std::is_base_of_v<EngineSystem, T>
   T* AddSystem(std::unique_ptr<T> system) {
     T* raw = system.get();
     systems_.push_back(std::move(system));
+    systemKeys_.push_back(SystemKey<T>());
     return raw;
   }
   template <class T>
   T* GetSystem() const {
-    for (const auto& s : systems_) {
-      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    for (std::size_t i = 0; i < systemKeys_.size(); ++i) {
+      if (systemKeys_[i] == SystemKey<T>()) return static_cast<T*>(systems_[i].get());
     }
     return nullptr;
   }
@@ -173,6 +175,12 @@ class Engine {
     double when;
   };
 
+  template <class T>
+  static const void* SystemKey() {
+    static const char key = 0;
+    return &key;
+  }
+
   void RunStarts();
   template <class Hook>
   void ForEachLive(const char* hookName, Hook hook);
@@ -182,6 +190,9 @@ class Engine {
   void BeginDeferral() { ++deferral_; }
   void EndDeferral();
   void AwakeAndEnable(Component& c);
+  // Every OnEnable / OnDisable goes through these, so the engine's per-type lists follow.
+  void RunOnEnable(Component& c);
+  void RunOnDisable(Component& c);
   void ProcessDestroyQueue();
   void DestroyGameObjectNow(GameObject& go);
   void DestroyComponentNow(Component& c);
@@ -206,6 +217,7 @@ class Engine {
   std::unique_ptr<Application> application_;
   std::unique_ptr<HttpClient> http_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
+  std::vector<const void*> systemKeys_;  // SystemKey of each system's type
 
   std::vector<std::unique_ptr<GameObject>> objects_;  // every live and template object
   // Dense list of awoken components for the per-frame hooks. Entries of destroyed

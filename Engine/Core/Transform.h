@@ -72,22 +72,27 @@ class Transform : public Object {
   void Rotate(Vector3 eulerDegrees, Space space = Space::Self);
 
   const Matrix4x4& localToWorldMatrix() const;
-  Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+  Matrix4x4 worldToLocalMatrix() const { return worldToLocal(); }
 
   const std::vector<Transform*>& children() const { return children_; }
 
  private:
   friend class GameObject;
   friend class Engine;
+  friend class RectTransform;  // keeps rectangle_
   explicit Transform(GameObject& owner) : owner_(&owner) {}
 
   void MarkDirty();
   void UpdateWorld() const;
+  const Matrix4x4& worldToLocal() const;
   void RemoveChild(Transform* child);
 
   GameObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  // The object's UI rectangle while it is enabled, so that the UI's per-frame walks find
+  // it without searching the components.
+  Component* rectangle_ = nullptr;
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_ = Vector3::one;
@@ -96,6 +101,8 @@ class Transform : public Object {
   mutable Matrix4x4 world_;
   mutable Quaternion worldRotation_;
   mutable Vector3 worldScale_ = Vector3::one;
+  mutable Matrix4x4 worldInverse_;
+  mutable bool inverseValid_ = false;
 };
 
 }  // namespace engine

@@ -1,6 +1,9 @@
 #include "Engine/Render/Camera.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Screen.h"
@@ -8,21 +11,41 @@
 
 namespace engine {
 
-Camera* Camera::main() {
+namespace {
+// The enabled cameras of one engine, in the order they were enabled.
+class CameraList final : public EngineSystem {
+ public:
+  std::vector<Camera*> cameras;
+};
+
+CameraList* Cameras() {
   Engine* engine = Engine::CurrentOrNull();
-  if (!engine) return nullptr;
-  // Asked every frame by the game and the event system: no list is built.
-  Camera* first = nullptr;
-  Camera* tagged = nullptr;
-  engine->VisitObjectsOfType<Camera>([&](Camera& c) {
-    if (c.CompareTag("MainCamera")) {
-      tagged = &c;
-      return false;
-    }
-    if (!first) first = &c;
-    return true;
-  });
-  return tagged ? tagged : first;
+  return engine ? engine->GetSystem<CameraList>() : nullptr;
+}
+}  // namespace
+
+Camera* Camera::main() {
+  const CameraList* list = Cameras();
+  if (!list || list->cameras.empty()) return nullptr;
+  for (Camera* c : list->cameras) {
+    if (c->CompareTag("MainCamera")) return c;
+  }
+  return list->cameras.front();
+}
+
+void Camera::JoinEngineLists() {
+  Engine* engine = Engine::CurrentOrNull();
+  if (!engine) return;
+  CameraList* list = engine->GetSystem<CameraList>();
+  if (!list) list = engine->AddSystem(std::make_unique<CameraList>());
+  if (std::find(list->cameras.begin(), list->cameras.end(), this) == list->cameras.end()) {
+    list->cameras.push_back(this);
+  }
+}
+
+void Camera::LeaveEngineLists() {
+  // Order kept: the first camera stays first when a later one goes.
+  if (CameraList* list = Cameras()) std::erase(list->cameras, this);
 }
 
 float Camera::aspect() const {

@@ -26,7 +26,8 @@ class Camera : public Behaviour {
   Camera(const Camera&) = default;
 
   // The first enabled, active camera tagged "MainCamera", else the first enabled, active
-  // camera; nullptr when there is none.
+  // camera (in the order they were enabled); nullptr when there is none. Costs the same
+  // however many objects the scene holds: only enabled cameras are looked at.
   static Camera* main();
 
   // Screen width / height unless set with SetAspect (ResetAspect goes back).
@@ -52,6 +53,10 @@ class Camera : public Behaviour {
   Matrix4x4 worldToCameraMatrix() const;
   // OpenGL clip space (z in -1..1).
   Matrix4x4 projectionMatrix() const;
+
+ protected:
+  void JoinEngineLists() override;
+  void LeaveEngineLists() override;
 
  private:
   // Camera-local point (x right, y up, z forward) for a viewport point at depth z.

@@ -26,8 +26,12 @@ Vector2 Canvas::size() const {
 }
 
 bool Canvas::isRootCanvas() const {
+  // Asked for every enabled canvas every frame. Above an active canvas every object is
+  // active, so one without an enabled rectangle holds no canvas.
+  const bool active = gameObject().activeInHierarchy();
   for (const Transform* t = transform().parent(); t; t = t->parent()) {
-    if (t->gameObject().GetComponent<Canvas>()) return false;
+    if (active && !RectTransform::OfActive(*t)) continue;
+    if (RectTransform::CanvasAt(*t)) return false;
   }
   return true;
 }
@@ -35,14 +39,14 @@ bool Canvas::isRootCanvas() const {
 Canvas* Canvas::rootCanvas() {
   Canvas* root = this;
   for (const Transform* t = transform().parent(); t; t = t->parent()) {
-    if (Canvas* c = t->gameObject().GetComponent<Canvas>()) root = c;
+    if (Canvas* c = RectTransform::CanvasAt(*t)) root = c;
   }
   return root;
 }
 
 RectTransform& Canvas::rectTransform() const {
   GameObject& go = gameObject();
-  if (RectTransform* rt = go.GetComponent<RectTransform>()) return *rt;
+  if (RectTransform* rt = RectTransform::Of(transform())) return *rt;
   return *go.AddComponent<RectTransform>();
 }
 
@@ -68,16 +72,17 @@ void Canvas::ApplyScreenPlacement() const {
 }
 
 void Canvas::Awake() {
-  rectTransform();
+  RectTransform& rt = rectTransform();
+  if (!rt.canvasHere_) rt.canvasHere_ = this;
   ApplyScreenPlacement();
   if (Engine* e = Engine::CurrentOrNull()) EventSystem::Install(*e);
 }
 
-void Canvas::OnEnable() {
+void Canvas::JoinEngineLists() {
   if (Engine* e = Engine::CurrentOrNull()) EventSystem::Install(*e).AddCanvas(*this);
 }
 
-void Canvas::OnDisable() {
+void Canvas::LeaveEngineLists() {
   if (EventSystem* es = EventSystem::current()) es->RemoveCanvas(*this);
 }
 

@@ -42,9 +42,11 @@ class Canvas : public Behaviour {
   void ApplyScreenPlacement() const;
 
   void Awake() override;
+
+ protected:
   // Enabled canvases are the event system's to cast against.
-  void OnEnable() override;
-  void OnDisable() override;
+  void JoinEngineLists() override;
+  void LeaveEngineLists() override;
 };
 
 }  // namespace engine

@@ -17,9 +17,8 @@
 namespace engine {
 namespace {
 
-// Walks the components by index: this runs for every UI object every frame.
-bool IsHitTarget(const GameObject& go) {
-  if (!go.GetComponent<RectTransform>()) return false;
+// Walks the components by index; asked only of objects under the pointer.
+bool HasHitTarget(const GameObject& go) {
   for (int i = 0; i < go.componentCount(); ++i) {
     Component* c = go.GetComponentAt(i);
     if (auto* g = dynamic_cast<Graphic*>(c); g && g->raycastTarget && g->enabled()) return true;
@@ -40,12 +39,14 @@ Selectable* EnabledSelectable(const GameObject& go) {
 void CollectHits(Transform& t, Vector3 point, std::vector<GameObject*>& out) {
   GameObject& go = t.gameObject();
   if (!go.activeInHierarchy()) return;
-  if (IsHitTarget(go)) {
-    const RectTransform* rt = go.GetComponent<RectTransform>();
+  // This runs for every UI object every frame: the rectangle first, the components only
+  // for the few objects under the pointer.
+  if (const RectTransform* rt = RectTransform::OfActive(t); rt && rt->mayHoldHitTarget()) {
     rt->Sync();
     const Vector3 local = t.InverseTransformPoint(point);
     const Rect r = rt->rect();
-    if (local.x >= r.xMin() && local.x <= r.xMax() && local.y >= r.yMin() && local.y <= r.yMax()) {
+    if (local.x >= r.xMin() && local.x <= r.xMax() && local.y >= r.yMin() && local.y <= r.yMax() &&
+        HasHitTarget(go)) {
       out.push_back(&go);
     }
   }

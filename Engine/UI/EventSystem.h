@@ -62,7 +62,7 @@ class EventSystem final : public EngineSystem {
 
   bool pressStartedOverUI() const { return pressOverUI_; }
 
-  // Canvas::OnEnable / OnDisable.
+  // Canvases join when enabled and leave when disabled.
   void AddCanvas(Canvas& canvas);
   void RemoveCanvas(Canvas& canvas);
 

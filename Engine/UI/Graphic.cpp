@@ -5,6 +5,10 @@
 
 namespace engine {
 
-RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform* Graphic::rectTransform() const { return RectTransform::Of(transform()); }
+
+void Graphic::JoinEngineLists() {
+  if (RectTransform* rt = RectTransform::OfActive(transform())) rt->NoteHitCandidate();
+}
 
 }  // namespace engine

@@ -18,6 +18,8 @@ class Graphic : public Behaviour {
  protected:
   Graphic() = default;
   Graphic(const Graphic&) = default;
+
+  void JoinEngineLists() override;
 };
 
 }  // namespace engine

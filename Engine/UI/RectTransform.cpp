@@ -6,6 +6,8 @@
 #include "Engine/Core/Transform.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/UI/Canvas.h"
+#include "Engine/UI/Graphic.h"
+#include "Engine/UI/Selectable.h"
 
 namespace engine {
 
@@ -28,7 +30,7 @@ RectLayout RectLayout::At(Vector2 anchor, Vector2 offset, Vector2 size) {
 
 namespace {
 
-Canvas* CanvasOn(const Transform& t) { return t.gameObject().GetComponent<Canvas>(); }
+Canvas* CanvasOn(const Transform& t) { return RectTransform::CanvasAt(t); }
 
 Rect Bounding(const Vector2 (&pts)[4]) {
   float x0 = pts[0].x, x1 = pts[0].x, y0 = pts[0].y, y1 = pts[0].y;
@@ -43,9 +45,36 @@ Rect Bounding(const Vector2 (&pts)[4]) {
 
 }  // namespace
 
+RectTransform* RectTransform::Of(const Transform& t) {
+  if (RectTransform* rt = OfActive(t)) return rt;
+  return t.gameObject().GetComponent<RectTransform>();
+}
+
+Canvas* RectTransform::CanvasAt(const Transform& t) {
+  if (const RectTransform* rt = OfActive(t)) return rt->canvasHere_.get();
+  return t.gameObject().GetComponent<Canvas>();
+}
+
+void RectTransform::JoinEngineLists() {
+  // Components added later tell the rectangle themselves (NoteHitCandidate, Canvas::Awake).
+  transform().rectangle_ = this;
+  const GameObject& go = gameObject();
+  mayHoldHitTarget_ = false;
+  canvasHere_ = nullptr;
+  for (int i = 0; i < go.componentCount(); ++i) {
+    Component* c = go.GetComponentAt(i);
+    if (dynamic_cast<const Graphic*>(c) || dynamic_cast<const Selectable*>(c)) mayHoldHitTarget_ = true;
+    if (auto* canvas = dynamic_cast<Canvas*>(c); canvas && !canvasHere_) canvasHere_ = canvas;
+  }
+}
+
+void RectTransform::LeaveEngineLists() {
+  if (transform().rectangle_ == this) transform().rectangle_ = nullptr;
+}
+
 RectTransform* RectTransform::parentRect() const {
   Transform* p = transform().parent();
-  return p ? p->gameObject().GetComponent<RectTransform>() : nullptr;
+  return p ? Of(*p) : nullptr;
 }
 
 Canvas* RectTransform::canvas() const {

@@ -12,6 +12,8 @@
 // wins, the other is brought in line when the rectangle is next read (and once a frame).
 #include "Engine/Core/Component.h"
 #include "Engine/Core/Math.h"
+#include "Engine/Core/Object.h"
+#include "Engine/Core/Transform.h"
 
 namespace engine {
 
@@ -61,8 +63,29 @@ class RectTransform : public Component {
 
   // The root canvas this rectangle belongs to; nullptr outside any canvas.
   Canvas* canvas() const;
+
+  // The rectangle of the object of `t`, nullptr when it has none.
+  static RectTransform* Of(const Transform& t);
+  // The same for the per-frame walks over active objects: no search, only the rectangle
+  // of an active object whose rectangle is enabled (any other answers nullptr).
+  static RectTransform* OfActive(const Transform& t) {
+    return static_cast<RectTransform*>(t.rectangle_);
+  }
+  // The Canvas on the object of `t` (in any state), nullptr when there is none.
+  static Canvas* CanvasAt(const Transform& t);
+
+  // The object may hold a hit target: it has (or had) a Graphic or a Selectable since the
+  // rectangle was last enabled. Never false for an object that has one, so the pointer
+  // cast looks closer only at those, and only when the pointer is inside the rectangle.
+  bool mayHoldHitTarget() const { return mayHoldHitTarget_; }
+  // A Graphic or Selectable of this object was enabled.
+  void NoteHitCandidate() { mayHoldHitTarget_ = true; }
   // Brings Transform and anchoring in line (see the header note); cheap when nothing moved.
   void Sync() const;
+
+ protected:
+  void JoinEngineLists() override;
+  void LeaveEngineLists() override;
 
  private:
   friend class Canvas;
@@ -72,6 +95,8 @@ class RectTransform : public Component {
   Vector2 anchoredPosition_;
   mutable Vector2 written_;  // the localPosition x/y last written by Sync
   mutable bool placed_ = false;
+  bool mayHoldHitTarget_ = false;
+  Ref<Canvas> canvasHere_;  // the object's Canvas, kept while the rectangle is enabled
 };
 
 }  // namespace engine

@@ -5,6 +5,10 @@
 
 namespace engine {
 
-RectTransform* Selectable::rectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform* Selectable::rectTransform() const { return RectTransform::Of(transform()); }
+
+void Selectable::JoinEngineLists() {
+  if (RectTransform* rt = RectTransform::OfActive(transform())) rt->NoteHitCandidate();
+}
 
 }  // namespace engine

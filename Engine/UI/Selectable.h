@@ -30,6 +30,8 @@ class Selectable : public Behaviour {
  protected:
   Selectable() = default;
   Selectable(const Selectable&) = default;
+
+  void JoinEngineLists() override;
 };
 
 }  // namespace engine

@@ -1,7 +1,9 @@
 #pragma once
-// The listener list of a UI control (onClick, onValueChanged, ...). Listeners added at run
-// time belong to the object they were added to: a copied control (Instantiate) starts
-// with none, so a copy never calls into the source's handlers.
+// The listener list of a UI control (onClick, onValueChanged, ...), with the names the game
+// was written against: AddListener, RemoveListener, RemoveAllListeners (the game removes
+// all listeners before wiring a panel, which is why these are not RAII connections).
+// Listeners added at run time belong to the object they were added to: a copied control
+// (Instantiate) starts with none, so a copy never calls into the source's handlers.
 #include <functional>
 
 #include "Engine/Core/Event.h"
@@ -20,12 +22,6 @@ class UIEvent {
   void RemoveAllListeners() { event_.Clear(); }
   void Invoke(Args... args) { event_.Invoke(args...); }
   int listenerCount() const { return event_.Count(); }
-
-  // The names of engine::Event, for code written against it.
-  EventId Add(std::function<void(Args...)> listener) { return AddListener(std::move(listener)); }
-  bool Remove(EventId id) { return RemoveListener(id); }
-  void Clear() { RemoveAllListeners(); }
-  int Count() const { return listenerCount(); }
 
  private:
   Event<Args...> event_;

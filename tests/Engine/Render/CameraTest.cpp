@@ -105,5 +105,29 @@ TEST(CameraTest, MainPrefersTheTaggedEnabledCamera) {
   EXPECT_EQ(Camera::main(), untagged);
 }
 
+TEST(CameraTest, MainFollowsTagChangesActivationAndDestruction) {
+  HeadlessDriver driver;
+  Camera* first = MakeCamera({}, {}, "Untagged");
+  Camera* second = MakeCamera({}, {}, "Untagged");
+  EXPECT_EQ(Camera::main(), first);
+  second->gameObject().tag = "MainCamera";
+  EXPECT_EQ(Camera::main(), second);
+  DestroyImmediate(&second->gameObject());
+  EXPECT_EQ(Camera::main(), first);
+  Destroy(&first->gameObject());
+  driver.Step();
+  EXPECT_EQ(Camera::main(), nullptr);
+
+  GameObject* late = GameObject::Create("Late");
+  late->SetActive(false);
+  Camera* lateCamera = late->AddComponent<Camera>();
+  EXPECT_EQ(Camera::main(), nullptr);
+  late->SetActive(true);
+  EXPECT_EQ(Camera::main(), lateCamera);
+  GameObject* templ = GameObject::CreateTemplate("CameraTemplate");
+  templ->AddComponent<Camera>();
+  EXPECT_EQ(Camera::main(), lateCamera) << "a template's camera never counts";
+}
+
 }  // namespace
 }  // namespace engine

@@ -135,6 +135,39 @@ TEST_F(EventSystemTest, WhatThePointerHits) {
        false},
       {"non-interactable button still covers the world",
        [](Transform& r) { UI::CreateButton(r, "B", "B")->interactable = false; }, true},
+      {"image added after its rectangle was enabled",
+       [](Transform& r) {
+         UI::CreateRect(r, "Late", RectLayout::Centered({300.f, 300.f}))->gameObject().AddComponent<Image>();
+       },
+       true},
+      {"image added before its rectangle",
+       [](Transform& r) {
+         GameObject* go = GameObject::Create("Early", &r);
+         go->AddComponent<Image>();
+         go->AddComponent<RectTransform>()->Apply(RectLayout::Centered({300.f, 300.f}));
+       },
+       true},
+      {"button in a panel shown again",
+       [](Transform& r) {
+         RectTransform* panel = UI::CreateRect(r, "Panel", RectLayout::Stretch());
+         panel->gameObject().SetActive(false);
+         UI::CreateButton(panel->transform(), "B", "B");
+         panel->gameObject().SetActive(true);
+       },
+       true},
+      {"image enabled again",
+       [](Transform& r) {
+         Image* image = UI::CreateImage(r, "I", "", RectLayout::Centered({300.f, 300.f}));
+         image->SetEnabled(false);
+         image->SetEnabled(true);
+       },
+       true},
+      {"image whose rectangle was destroyed",
+       [](Transform& r) {
+         Image* image = UI::CreateImage(r, "I", "", RectLayout::Centered({300.f, 300.f}));
+         DestroyImmediate(image->rectTransform());
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
