@@ -40,6 +40,8 @@ Gun* BuildGun(int level, float openingLevel) {
   gun->level = level;
   gun->openingLevel = openingLevel;
   gun->firePoint = &firePoint->transform();
+  // What three empty upgrade fields give, until a field says otherwise.
+  gun->SetGunProperty(0.85f, 1.f, 20.f);
   gun->fireRateBoostValue = 2.f * static_cast<float>(level);
   gun->damageBoostValue = 1.5f * static_cast<float>(level);
   gun->fireRangeBoostValue = 5.f * static_cast<float>(level);

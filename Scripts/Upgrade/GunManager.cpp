@@ -189,6 +189,9 @@ void GunManager::ReturnToPool(Gun* gun) {
 }
 
 Gun* GunManager::GetCurrentGun() {
+  // The runner section begun straight from the merge section (the R key) finds the display
+  // never started: its gun is still the one standing in the scene.
+  if (!currentGun) currentGun = gun1;
   if (!currentGun) return nullptr;
   // Copies made from the gun must not carry the display's screen feedback.
   for (engine::Feedback* feedback : currentGun->gameObject().GetComponentsInChildren<engine::Feedback>(true)) {

@@ -37,7 +37,7 @@ void BuildGeneralControl(const LevelSceneParts& parts, const GameTemplates& temp
   control->runObject = parts.runObject;
   engine::GameObject* poolHolder = engine::GameObject::Create("BulletPool", &go->transform());
   auto* pool = poolHolder->AddComponent<GenericObjectPool>();
-  pool->Initialize(templates.bullet.get(), nullptr, 20);
+  pool->Initialize(templates.bullet.get(), nullptr, 0);
   control->objectPooler = pool;
 }
 

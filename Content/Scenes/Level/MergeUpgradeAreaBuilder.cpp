@@ -145,7 +145,8 @@ void MergeUpgradeAreaBuilder::Build(LevelSceneParts& parts, const LevelData& dat
   parts.mergeUpgradeRoot = root;
   engine::Transform& r = root->transform();
 
-  Box("Ground", r, {0.f, -0.5f, 0.f}, {40.f, 1.f, 50.f}, "Ground", Colored("Ground", engine::Color(0.35f, 0.6f, 0.95f, 1.f)));
+  // Only as far as the sections need: beyond it the pointer points at the sky.
+  Box("Ground", r, {0.f, -0.5f, 0.5f}, {24.f, 1.f, 33.f}, "Ground", Colored("Ground", engine::Color(0.35f, 0.6f, 0.95f, 1.f)));
   BuildEnclosure(r, s);
   BuildLaunch(r, s, parts);
 
