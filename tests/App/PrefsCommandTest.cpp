@@ -138,6 +138,7 @@ TEST(PrefsCommandTest, HelpPrintsTheUsageWithEveryExitStatus) {
     }
   }
   EXPECT_FALSE(std::filesystem::exists(folder / "prefs.sqlite"));
+  EXPECT_EQ(Prefs(folder, {"set", "note", "string", "--help"}).out, "note string --help\n");
 }
 
 // The arrays the tool writes are what the game reads, and what the game writes the tool
