@@ -113,6 +113,9 @@ bool GameSession::Start() {
   }
   engine::Log::Info("cuberun: data folder " + engine_->dataFolder().string() + ", seed " +
                     std::to_string(options_.seed) + ", first scene " + std::to_string(first));
+  // Whatever the first scene's objects save while they are created goes to disk as one
+  // transaction.
+  engine::SettingsStore::SaveBatch startUp(engine_->settings());
   engine::SceneManager::LoadScene(first);
   engine_->ApplyPendingSceneLoad();
   return true;

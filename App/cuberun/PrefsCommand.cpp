@@ -179,7 +179,8 @@ int PrefsCommand::Run(std::span<const std::string_view> args, std::ostream& out,
   std::vector<std::string_view> words;
   std::string dataDir;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--help" || args[i] == "-h") {
+    // Only in place of the command: after it, "--help" may be a value to store.
+    if (words.empty() && (args[i] == "--help" || args[i] == "-h")) {
       out << Usage();
       return kOk;
     }

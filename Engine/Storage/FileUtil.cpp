@@ -114,9 +114,11 @@ int FileUtil::RemoveStaleTemporaries(const std::filesystem::path& folder,
   std::error_code ec;
   const auto now = std::filesystem::file_time_type::clock::now();
   int removed = 0;
-  auto it = std::filesystem::recursive_directory_iterator(
+  // Only the folder itself: a data folder pointed at a big tree by mistake must not make
+  // the start walk all of it.
+  auto it = std::filesystem::directory_iterator(
       folder, std::filesystem::directory_options::skip_permission_denied, ec);
-  for (; !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
     const auto& entry = *it;
     std::error_code entryEc;
     if (!entry.is_regular_file(entryEc)) continue;

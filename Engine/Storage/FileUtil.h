@@ -31,7 +31,7 @@ class FileUtil {
   static void CreatePrivateFile(const std::filesystem::path& path);
 
   // Removes the "<name>.tmp-<pid>-<n>" files that killed atomic writes left in `folder`
-  // (and below): those at least `minAge` old whose writer is gone, and any an hour old.
+  // (not below it): those at least `minAge` old whose writer is gone, and any an hour old.
   // Answers how many went.
   static int RemoveStaleTemporaries(const std::filesystem::path& folder,
                                     std::chrono::seconds minAge = std::chrono::seconds(5));

@@ -93,7 +93,10 @@ void SettingsStore::Open() {
 
   std::string error;
   bool corrupt = false;
-  if (OpenAndLoad(error, corrupt)) return;
+  const bool opened = OpenAndLoad(error, corrupt);
+  // SQLite's own reports can list every damaged page.
+  error = LogExcerpt(error);
+  if (opened) return;
   if (!corrupt || readOnly) {
     openError_ = error;
     Log::Error("SettingsStore: cannot open " + path_.string() + ": " + error +
@@ -105,8 +108,8 @@ void SettingsStore::Open() {
   MoveAside();
   FileUtil::CreatePrivateFile(path_);
   if (!OpenAndLoad(error, corrupt)) {
-    openError_ = error;
-    Log::Error("SettingsStore: cannot create " + path_.string() + ": " + error +
+    openError_ = LogExcerpt(error);
+    Log::Error("SettingsStore: cannot create " + path_.string() + ": " + openError_ +
                "; settings will not be saved");
   }
 }
@@ -219,7 +222,7 @@ bool SettingsStore::OpenAndLoad(std::string& error, bool& corrupt) {
         break;
       }
       default:
-        Log::Warning("SettingsStore: skipping key \"" + key + "\" of unknown type");
+        Log::Warning("SettingsStore: skipping key \"" + LogExcerpt(key, 100) + "\" of unknown type");
         break;
     }
   }
@@ -370,7 +373,7 @@ bool SettingsStore::Write() {
   sqlite3* db = db_.get();
   std::string error;
   auto fail = [&](const std::string& what) {
-    Log::Error("SettingsStore: save failed (" + what + ")");
+    Log::Error("SettingsStore: save failed (" + LogExcerpt(what) + ")");
     std::string ignored;
     if (!sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK", ignored);
     return false;

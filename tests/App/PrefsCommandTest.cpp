@@ -138,6 +138,7 @@ TEST(PrefsCommandTest, HelpPrintsTheUsageWithEveryExitStatus) {
     }
   }
   EXPECT_FALSE(std::filesystem::exists(folder / "prefs.sqlite"));
+  EXPECT_EQ(Prefs(folder, {"set", "note", "string", "--help"}).out, "note string --help\n");
 }
 
 // The arrays the tool writes are what the game reads, and what the game writes the tool
@@ -175,8 +176,12 @@ TEST(PrefsCommandTest, SavedArraysRoundTripWithTheGamesCodec) {
     EXPECT_EQ(set.out, line + "\n");
     {
       engine::HeadlessDriver game(toGame.path());
-      if (c.stored) EXPECT_EQ(game.engine().settings().GetString("k"), c.stored);
-      if (std::string(c.type) == "intarray") EXPECT_EQ(PlayerPrefsX::GetIntArray("k", 7, 3), c.ints);
+      if (c.stored) {
+        EXPECT_EQ(game.engine().settings().GetString("k"), c.stored);
+      }
+      if (std::string(c.type) == "intarray") {
+        EXPECT_EQ(PlayerPrefsX::GetIntArray("k", 7, 3), c.ints);
+      }
       if (isVectors) {
         const auto read = PlayerPrefsX::GetVector3Array("k");
         ASSERT_EQ(read.size(), c.vectors.size());
@@ -245,8 +250,12 @@ TEST(PrefsCommandTest, ListAndGetChangeNothing) {
     std::filesystem::permissions(c.folder.path(), std::filesystem::perms::owner_all);
     EXPECT_EQ(list.status, c.listStatus) << list.err;
     EXPECT_EQ(get.status, c.getStatus) << get.err;
-    if (c.getStatus == 0) EXPECT_EQ(get.out, "LEVELID int 5\n");
-    if (c.getStatus == 1) EXPECT_NE(get.err.find("cannot open"), std::string::npos);
+    if (c.getStatus == 0) {
+      EXPECT_EQ(get.out, "LEVELID int 5\n");
+    }
+    if (c.getStatus == 1) {
+      EXPECT_NE(get.err.find("cannot open"), std::string::npos);
+    }
     EXPECT_EQ(FolderNames(c.folder.path()), names);
     EXPECT_EQ(engine::FileUtil::ReadText(c.folder / "prefs.sqlite"), bytes);
   }

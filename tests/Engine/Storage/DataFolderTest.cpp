@@ -98,7 +98,8 @@ TEST(DataFolderTest, FirstUseRemovesOnlyStaleTemporaries) {
   };
   const Case cases[] = {
       {"prefs.json.tmp-GONE-0", minutes(2), true},           // its writer was killed
-      {"sub/remoteConfig.json.tmp-GONE-3", minutes(2), true},
+      {"remoteConfig.json.tmp-GONE-3", minutes(2), true},
+      {"sub/remoteConfig.json.tmp-GONE-5", minutes(2), false},  // only the folder itself
       {"prefs.json.tmp-GONE-1", seconds(0), false},          // may be a write just made
       {"prefs.json.tmp-ALIVE-2", minutes(2), false},         // its writer may be writing
       {"prefs.json.tmp-ALIVE-4", hours(2), true},            // no write takes that long

@@ -205,6 +205,11 @@ TEST(SettingsStoreTest, DamagedFileIsKeptAsideAndAFreshStoreStarts) {
       EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const LogLine& l) {
         return l.level == LogLevel::Error && l.text.find("damaged") != std::string::npos;
       }));
+      // SQLite's report on a damaged page lists page after page: one short line is kept.
+      for (const auto& l : lines) {
+        EXPECT_EQ(l.text.find('\n'), std::string::npos) << l.text;
+        EXPECT_LT(l.text.size(), 600u);
+      }
       store.SetInt("fresh", 1);
       ASSERT_TRUE(store.Save());
     }
