@@ -302,11 +302,19 @@ void Engine::OnActiveChanged(GameObject& root, bool wasActive) {
              (!parent || parent->gameObject().activeInHierarchy_);
   if (now == wasActive && now == root.activeInHierarchy_) return;
 
-  std::vector<GameObject*> subtree;
+  // A deque keeps the lists of outer calls in place when a hook nests a deeper one.
+  if (activeChangeLists_.size() <= activeChangeDepth_) activeChangeLists_.emplace_back();
+  ActiveChangeLists& lists = activeChangeLists_[activeChangeDepth_];
+  struct Depth {
+    std::size_t& depth;
+    ~Depth() { --depth; }
+  } depth{++activeChangeDepth_};
+  std::vector<GameObject*>& subtree = lists.subtree;
+  std::vector<ObjectId>& changed = lists.changed;
+  subtree.clear();
+  changed.clear();
   CollectSubtree(root, subtree);
   // Flags first (parents before children), then the hooks, by id: a hook may destroy.
-  std::vector<ObjectId> changed;
-  changed.reserve(subtree.size());
   for (GameObject* go : subtree) {
     Transform* p = go->transform_.parent_;
     bool active = !go->template_ && go->activeSelf_ &&

@@ -24,6 +24,7 @@
 // An exception thrown by any hook, routine or tween callback is logged as an error
 // (naming the component's type and the hook) and the frame goes on.
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -228,6 +229,14 @@ class Engine {
   std::vector<ObjectId> pendingStart_;
   std::vector<ObjectId> pendingStartScratch_;
   std::vector<ObjectId> deferredAwake_;  // components created inside a builder or copy
+  // The lists of OnActiveChanged, one pair per nesting depth (a hook may switch another
+  // object), kept so that pooling objects in steady frames allocates nothing.
+  struct ActiveChangeLists {
+    std::vector<GameObject*> subtree;
+    std::vector<ObjectId> changed;
+  };
+  std::deque<ActiveChangeLists> activeChangeLists_;
+  std::size_t activeChangeDepth_ = 0;
   int deferral_ = 0;
   std::vector<ObjectId> destroyQueue_;
   std::vector<DelayedDestroy> delayedDestroy_;

@@ -29,7 +29,8 @@ class Collider : public Behaviour {
   void SetCenter(Vector3 c);
   // A continuous trigger is swept along the path it moved each step, so that it meets
   // every collider it passed, however thin, at any speed (a bullet). Teleports through
-  // Rigidbody::SetPosition and returns from a pool are not swept.
+  // Rigidbody::SetPosition and returns from a pool are not swept, and two triggers riding
+  // bodies meet only where they overlap at a step.
   bool continuous() const { return continuous_; }
   void SetContinuous(bool continuous);
 

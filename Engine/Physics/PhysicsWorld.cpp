@@ -1252,8 +1252,14 @@ class SweepCollector : public btCollisionWorld::ConvexResultCallback {
   using HitFn = void (*)(void* ctx, const btCollisionObject* obj, int child);
   SweepCollector(const btOverlapFilterCallback& filter, btBroadphaseProxy* self, HitFn fn, void* ctx)
       : filter_(filter), self_(self), fn_(fn), ctx_(ctx) {}
+  // Others are taken where they are after the step; a trigger riding a body moved with it
+  // (another bullet, often just where this one was), so the sweep leaves those to the
+  // discrete test.
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return proxy != self_ && filter_.needBroadphaseCollision(self_, proxy);
+    if (proxy == self_) return false;
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if ((o->getUserIndex2() & kRidingTrigger) != 0) return false;
+    return filter_.needBroadphaseCollision(self_, proxy);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& hit, bool) override {
     fn_(ctx_, hit.m_hitCollisionObject, hit.m_localShapeInfo ? hit.m_localShapeInfo->m_triangleIndex : -1);
