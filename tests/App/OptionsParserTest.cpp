@@ -49,6 +49,7 @@ TEST(OptionsParserTest, GoodOptionsSetTheirFields) {
       {{"--seed", "4294967295"}, [](const Options& o) { return o.seed == 4294967295u; }},
       {{"--seed", "0"}, [](const Options& o) { return o.seed == 0u; }},
       {{"--data-dir", "/tmp/x y"}, [](const Options& o) { return o.dataDir == "/tmp/x y"; }},
+      {{"--content", "/opt/cube run"}, [](const Options& o) { return o.contentDir == "/opt/cube run"; }},
       {{"--log", "run.log"}, [](const Options& o) { return o.logFile == "run.log"; }},
       {{"--offline"}, [](const Options& o) { return o.offline; }},
       {{"--screenshot", "a.PNG"}, [](const Options& o) { return o.screenshotFile == "a.PNG" && o.ScreenshotFrame() == 1; }},
@@ -101,6 +102,7 @@ TEST(OptionsParserTest, BadOptionsAreRefusedWithAReason) {
       {{"--level", "56"}, "--level"},
       {{"--level", "-1"}, "--level"},
       {{"--data-dir="}, "--data-dir"},
+      {{"--content="}, "--content"},
       {{"--log="}, "--log needs a file"},
       {{"--replay="}, "--replay needs a file"},
       {{"--screenshot", "shot.jpg"}, ".png"},
@@ -139,7 +141,7 @@ TEST(OptionsParserTest, BadOptionsAreRefusedWithAReason) {
 
 TEST(OptionsParserTest, HelpListsEveryOptionAndTheKeyNames) {
   const std::string help = OptionsParser::HelpText();
-  for (const char* word : {"--headless", "--frames", "--seconds", "--dt", "--seed", "--data-dir", "--log",
+  for (const char* word : {"--headless", "--frames", "--seconds", "--dt", "--seed", "--data-dir", "--content", "--log",
                            "--offline", "--screenshot", "--screenshot-frame", "--level", "--record", "--replay",
                            "--api-url", "--clock", "prefs", " BACK", " R ", " N ", " U ", " I ", " X "})
     EXPECT_NE(help.find(word), std::string::npos) << word;

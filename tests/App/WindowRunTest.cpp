@@ -104,5 +104,30 @@ TEST(WindowRunTest, ATapOnRetryReachesTheButtonInBothFrontEnds) {
   }
 }
 
+// The window front-end takes SIGTERM the way the headless one does (StopSignalTest): the
+// quit save, the end line, exit 0. SDL's own handlers would turn it into a window close.
+TEST(WindowRunTest, SigtermEndsAWindowRunLikeAQuit) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  TempFolder scratch;
+  const auto log = scratch / "run.log", pidFile = scratch / "pid", statusFile = scratch / "status";
+  // The game runs under a shell inside xvfb-run, which notes its pid and exit status.
+  const std::string shell = "SDL_AUDIODRIVER=dummy \"$0\" \"$@\" & echo $! >" + testing::Quote(pidFile.string()) +
+                            "; wait $!; echo $? >" + testing::Quote(statusFile.string());
+  testing::BackgroundProcess xvfb("/usr/bin/xvfb-run",
+                                  {"-a", "-s", "-screen 0 1080x1920x24", "sh", "-c", shell,
+                                   testing::CuberunBinary().string(), "--offline", "--level", "2", "--data-dir",
+                                   (scratch / "data").string(), "--log", log.string()},
+                                  scratch / "out", scratch / "err");
+  ASSERT_TRUE(xvfb.started());
+  ASSERT_TRUE(testing::WaitForText(log, "levelNumber 2")) << testing::ReadFile(scratch / "err");
+  ::kill(std::stoi(testing::ReadFile(pidFile)), SIGTERM);
+  ASSERT_TRUE(WIFEXITED(xvfb.Wait()));
+  EXPECT_EQ(testing::ReadFile(statusFile), "0\n");
+  const std::string text = testing::ReadFile(log);
+  EXPECT_NE(text.find("cuberun: SIGTERM received; quitting"), std::string::npos) << text;
+  EXPECT_NE(text.find("cuberun: window run ended after"), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::exists(scratch / "data" / "prefs.sqlite-wal"));
+}
+
 }  // namespace
 }  // namespace cuberun
