@@ -42,9 +42,10 @@ TEST(HugeResponseRunTest, OversizedAbTestAnswersFailTheFetchAndKeepMemoryBounded
     const std::string text = run(path, path + 1);
     EXPECT_NE(text.find("[NB BW RemoteConfig] Fetch KO"), std::string::npos) << text;
     EXPECT_NE(text.find("response larger than 1048576 bytes"), std::string::npos) << text;
-    // The bomb decodes to 64 MB and the others are 50 MB: taking any of them whole would
-    // show here.
-    EXPECT_LT(LargestChildKilobytes() - baseline, 24 * 1024);
+    // The bomb decodes to 64 MB and the others are 50 MB: taking any of them whole needs at
+    // least that much more. (The margin below it is for the sanitizers' allocator, which
+    // holds freed blocks back for a while.)
+    EXPECT_LT(LargestChildKilobytes() - baseline, 40 * 1024);
   }
 }
 
