@@ -102,6 +102,30 @@ class BackgroundProcess {
 
   bool started() const { return pid_ > 0; }
   void Signal(int signal) const { ::kill(pid_, signal); }
+  // The process's own peak resident size so far (VmHWM), 0 once it has ended. Unlike the
+  // children's rusage it never includes the memory of the test process that started it.
+  long PeakKilobytes() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return 0;
+  }
+  // Waits like Wait, keeping the largest PeakKilobytes seen in `peak`.
+  int WaitWatchingMemory(long& peak, std::chrono::seconds limit = std::chrono::seconds(30)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (pid_ > 0) {
+      peak = std::max(peak, PeakKilobytes());
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return status;
+      }
+      if (std::chrono::steady_clock::now() > end) return -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return -1;
+  }
   // The raw wait status; -1 when the process was not started or did not end in time.
   int Wait(std::chrono::seconds limit = std::chrono::seconds(30)) {
     const auto end = std::chrono::steady_clock::now() + limit;

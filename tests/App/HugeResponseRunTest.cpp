@@ -1,7 +1,6 @@
 // The real game against a publisher server whose A/B-test answer is huge or a gzip bomb:
 // the fetch fails with the reason, the run goes on, and the process stays small.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <string>
 
@@ -12,30 +11,30 @@ namespace cuberun {
 namespace {
 
 using testing::ReadFile;
-using testing::RunCuberun;
 using testing::TempFolder;
-
-long LargestChildKilobytes() {
-  rusage usage{};
-  ::getrusage(RUSAGE_CHILDREN, &usage);
-  return usage.ru_maxrss;
-}
 
 TEST(HugeResponseRunTest, OversizedAbTestAnswersFailTheFetchAndKeepMemoryBounded) {
   test_support::HugeAnswerServer server;
   TempFolder scratch;
+  // Each run's own peak resident size: the children's rusage would also count the test
+  // process, whose memory the spawned child shares until it starts the game.
+  long peak = 0;
   auto run = [&](const std::string& path, const std::string& name) {
     const auto log = scratch / (name + ".log");
-    const auto r = RunCuberun({"--headless", "--seconds", "3", "--data-dir", (scratch / name).string(),
-                               "--api-url", server.Url(path), "--log", log.string()},
-                              scratch.path());
-    EXPECT_EQ(r.status, 0) << r.err;
+    testing::BackgroundProcess game(testing::CuberunBinary(),
+                                    {"--headless", "--seconds", "3", "--data-dir", (scratch / name).string(),
+                                     "--api-url", server.Url(path), "--log", log.string()},
+                                    scratch / (name + ".out"), scratch / (name + ".err"));
+    peak = 0;
+    const int status = game.WaitWatchingMemory(peak);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(scratch / (name + ".err"));
+    EXPECT_GT(peak, 0);
     return ReadFile(log);
   };
   // The same run with an answer of ordinary size is the yardstick for memory.
   const std::string small = run("/size/100", "small");
   EXPECT_NE(small.find("[NB BW RemoteConfig] Fetch KO"), std::string::npos) << small;
-  const long baseline = LargestChildKilobytes();
+  const long baseline = peak;
 
   for (const char* path : {"/bomb", "/chunked", "/huge"}) {
     SCOPED_TRACE(path);
@@ -45,7 +44,7 @@ TEST(HugeResponseRunTest, OversizedAbTestAnswersFailTheFetchAndKeepMemoryBounded
     // The bomb decodes to 64 MB and the others are 50 MB: taking any of them whole needs at
     // least that much more. (The margin below it is for the sanitizers' allocator, which
     // holds freed blocks back for a while.)
-    EXPECT_LT(LargestChildKilobytes() - baseline, 40 * 1024);
+    EXPECT_LT(peak - baseline, 40 * 1024);
   }
 }
 
