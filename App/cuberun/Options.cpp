@@ -246,7 +246,7 @@ std::string OptionsParser::HelpText() {
   }
   return
       "usage: cuberun [options]\n"
-      "       cuberun prefs list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]\n"
+      "       cuberun prefs list|get KEY|set KEY int|float|string VALUE|set KEY intarray|floatarray|vec3array VALUE...|delete KEY [--data-dir DIR]\n"
       "\n"
       "Starts Cube Run in a window, or without one with --headless.\n"
       "\n"
