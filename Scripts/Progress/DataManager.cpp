@@ -12,6 +12,7 @@
 #include "Scripts/Flow/GameManager.h"
 #include "Scripts/Progress/SavedKeys.h"
 #include "Scripts/Sections/GeneralControl.h"
+#include "Scripts/UI/UIManager.h"
 #include "Scripts/Upgrade/GunManager.h"
 
 namespace {
@@ -96,7 +97,11 @@ void DataManager::Save() {
   GeneralControl* control = GeneralControl::Instance();
   if (control) highestOpenedCubeLevel = control->highestOpenedCubeLevel;
   WriteStep(*this, SaveStep::CubeLevel);
-  // The side-offer flags pass through UIManager unchanged until its offers exist.
+  if (const UIManager* ui = UIManager::Instance()) {
+    canOpenDoubleGunSideButton = ui->canOpenDoubleGunSideButton;
+    canOpenCapacitySideButton = ui->canOpenCapacitySideButton;
+    canOpenInfiniteCubeSideButton = ui->canOpenInfiniteCubeSideButton;
+  }
   WriteStep(*this, SaveStep::SideOffers);
   WriteStep(*this, SaveStep::Capacity);
   // The final section, when the scene has one, gives its three fields here and they are

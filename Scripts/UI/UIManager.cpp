@@ -18,6 +18,7 @@
 #include "Scripts/Flow/CanvasManager.h"
 #include "Scripts/Flow/CanvasWorldManager.h"
 #include "Scripts/Flow/GameManager.h"
+#include "Scripts/Progress/DataManager.h"
 #include "Scripts/Runner/Gun.h"
 #include "Scripts/Sections/GeneralControl.h"
 #include "Scripts/Services/FirebaseRemoteConfig.h"
@@ -71,6 +72,11 @@ void UIManager::Awake() { Claim(); }
 void UIManager::OnDestroy() { Release(); }
 
 void UIManager::Start() {
+  if (const DataManager* data = DataManager::Instance()) {
+    canOpenDoubleGunSideButton = data->canOpenDoubleGunSideButton;
+    canOpenCapacitySideButton = data->canOpenCapacitySideButton;
+    canOpenInfiniteCubeSideButton = data->canOpenInfiniteCubeSideButton;
+  }
   CanvasManager* canvas = Canvas();
   if (canvas == nullptr) return;
   SetActiveStartRunButton(false);
@@ -88,8 +94,14 @@ void UIManager::Start() {
   }
 }
 
-engine::Vector3 UIManager::RestScale(engine::GameObject& obj) {
-  auto [it, inserted] = restScales_.try_emplace(&obj, obj.transform().localScale());
+engine::Vector3 UIManager::GetUIPanelRestScale(engine::GameObject& obj) {
+  auto it = restScales_.find(&obj);
+  if (it == restScales_.end()) {
+    engine::Vector3 scale = obj.transform().localScale();
+    // Caught shrunk (in the middle of a close): the rest scale is the unit scale.
+    if (scale.sqrMagnitude() < 0.25f) scale = engine::Vector3::one;
+    it = restScales_.emplace(&obj, scale).first;
+  }
   return it->second;
 }
 
@@ -97,7 +109,7 @@ void UIManager::OpenUIObj(engine::GameObject* obj, bool withFadePanel, engine::G
   if (obj == nullptr) return;
   engine::Transform& tr = obj->transform();
   engine::Tweens::Kill(tr);
-  const engine::Vector3 rest = RestScale(*obj);
+  const engine::Vector3 rest = GetUIPanelRestScale(*obj);
   if (withFadePanel && Canvas() && Canvas()->fadePanel) Canvas()->fadePanel->SetActive(true);
   obj->SetActive(true);
   tr.SetLocalScale(rest * 0.2f);
@@ -114,7 +126,7 @@ void UIManager::CloseUIObj(engine::GameObject* obj, bool withFadePanel, std::fun
   if (obj == nullptr) return;
   engine::Transform& tr = obj->transform();
   engine::Tweens::Kill(tr);
-  const engine::Vector3 rest = RestScale(*obj);
+  const engine::Vector3 rest = GetUIPanelRestScale(*obj);
   engine::Tweens::Scale(tr, rest * 0.1f, 0.35f)
       .SetEase(engine::Ease::InBack)
       .OnComplete([ref = engine::Ref<engine::GameObject>(obj), rest, withFadePanel, done = std::move(onComplete)] {
