@@ -329,7 +329,8 @@ void GeneralControl::StackCube(CubeSpawner::CubeType cubeType, Cube* cube) {
 
 void GeneralControl::SetActiveInfiniteCubeBoost(bool active) {
   isActiveInfiniteCubeBoost = active;
-  if (!active) return;
+  // Only the merge section holds cubes (the I key works in any section).
+  if (!active || sectionType != SectionType::MergeSection || upgradeStarted_) return;
   PutAwayHeldCube();
   if (cubeSpawnPoint) {
     engine::Vector3 p = cubeSpawnPoint->position();
