@@ -115,7 +115,9 @@ void DataManager::Save() {
 }
 
 void DataManager::SaveStackedCube() {
-  if (GeneralControl* control = GeneralControl::Instance()) {
+  // Before the level start has recreated every saved cube (a quit in the first frames), the
+  // lists hold only part of them: the loaded values stand.
+  if (GeneralControl* control = GeneralControl::Instance(); control && control->cubesRestored) {
     cubeStackedLevelOrderArray.clear();
     for (const auto& cube : control->cubeListStacked) {
       if (cube) cubeStackedLevelOrderArray.push_back(cube->level);
@@ -127,7 +129,7 @@ void DataManager::SaveStackedCube() {
 }
 
 void DataManager::SaveCubeDataInMergeField() {
-  if (GeneralControl* control = GeneralControl::Instance()) {
+  if (GeneralControl* control = GeneralControl::Instance(); control && control->cubesRestored) {
     cubeInMergeFieldLevelOrderArray.clear();
     cubeInMergeFieldPositionArray.clear();
     cubeInMergeFieldRotationArray.clear();

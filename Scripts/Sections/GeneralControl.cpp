@@ -99,12 +99,22 @@ Cube* GeneralControl::CreateCube(const Cube& templ, engine::Vector3 position, en
 
 engine::Routine GeneralControl::IEFirstSpawnCubes() {
   DataManager* data = DataManager::Instance();
-  if (data == nullptr) co_return;
+  if (data == nullptr) {
+    cubesRestored = true;
+    co_return;
+  }
   const engine::Vector3 launch = cubeSpawnPoint ? cubeSpawnPoint->position() : engine::Vector3{};
   engine::Transform* area = mergeUpgradeParentObj ? &mergeUpgradeParentObj->transform() : nullptr;
 
+  // Copies: a save during the spawn (a pause or quit in the first frames) rewrites the fields.
+  const std::vector<int> stacked = data->cubeStackedLevelOrderArray;
+  const std::vector<int> levels = data->cubeInMergeFieldLevelOrderArray;
+  const std::vector<engine::Vector3> positions = data->cubeInMergeFieldPositionArray;
+  const std::vector<engine::Vector3> rotations = data->cubeInMergeFieldRotationArray;
+  const int rainbowCount = data->rainbowCubeCount, bombCount = data->bombCubeCount;
+
   int created = 0;
-  for (const int level : data->cubeStackedLevelOrderArray) {
+  for (const int level : stacked) {
     const Cube* templ = TemplateOfLevel(level);
     if (templ == nullptr) {
       engine::Log::Warning("GeneralControl: skipped a stacked cube of level " + std::to_string(level));
@@ -116,9 +126,6 @@ engine::Routine GeneralControl::IEFirstSpawnCubes() {
     if (++created % StackedCubesPerFrame == 0) co_await engine::NextFrame();
   }
 
-  const auto& levels = data->cubeInMergeFieldLevelOrderArray;
-  const auto& positions = data->cubeInMergeFieldPositionArray;
-  const auto& rotations = data->cubeInMergeFieldRotationArray;
   const std::size_t n = std::min({levels.size(), positions.size(), rotations.size()});
   if (n != levels.size() || n != positions.size() || n != rotations.size()) {
     engine::Log::Warning("GeneralControl: saved merge field arrays differ in length (" + std::to_string(levels.size()) +
@@ -146,7 +153,7 @@ engine::Routine GeneralControl::IEFirstSpawnCubes() {
   for (int pass = 0; pass < 2; ++pass) {
     const bool rainbow = pass == 0;
     const Cube* templ = rainbow ? rainbowCubePrefab.get() : bombCubePrefab.get();
-    const int count = rainbow ? data->rainbowCubeCount : data->bombCubeCount;
+    const int count = rainbow ? rainbowCount : bombCount;
     auto& list = rainbow ? cubeListRainbow : cubeListBomb;
     for (int i = 0; templ && i < count; ++i) {
       Cube* cube = CreateCube(*templ, launch, engine::Quaternion::identity);
@@ -159,6 +166,7 @@ engine::Routine GeneralControl::IEFirstSpawnCubes() {
     if (ui && rainbow) ui->UpdateRainbowCountUI(static_cast<int>(list.size()));
     if (ui && !rainbow) ui->UpdateBombCountUI(static_cast<int>(list.size()));
   }
+  cubesRestored = true;
 }
 
 engine::Routine GeneralControl::IEMergeSection() {

@@ -168,7 +168,9 @@ TEST_F(CubeTest, AComboOfThreeShowsItsWordAfterOneAndThreeQuarterSeconds) {
     game.driver.RunSeconds(0.1f);
     engine::GameObject* label = engine::GameObject::Find("ComboText(Clone)");
     EXPECT_EQ(label != nullptr, c.shown) << c.combo;
-    if (label) EXPECT_EQ(label->GetComponentsInChildren<engine::Text>()[1]->text, "3X COMBO");
+    if (label) {
+      EXPECT_EQ(label->GetComponentsInChildren<engine::Text>()[1]->text, "3X COMBO");
+    }
     game.driver.RunSeconds(1.5f);  // the label floats off and goes
   }
 }
