@@ -133,6 +133,17 @@ TEST_F(CubeTest, ABombGoesOffTwoSecondsAfterItsShotAndThrowsNearerCubesHigher) {
   EXPECT_GT(near->body()->velocity().y, far->body()->velocity().y);
   EXPECT_GT(far->body()->velocity().y, 10.f);
   EXPECT_LT(std::abs(outside->body()->velocity().y), 1.f);
+
+  // The walls and the lid keep the 45 units/s shot and the throw inside the field.
+  game.driver.RunSeconds(3.f);
+  for (const auto& cube : control->cubeListInMergeField) {
+    const engine::Vector3 p = cube->transform().position();
+    EXPECT_LE(std::abs(p.x), 5.f);
+    EXPECT_GE(p.z, -5.5f);
+    EXPECT_LE(p.z, 14.f);
+    EXPECT_GT(p.y, 0.f);
+    EXPECT_LT(p.y, 10.f);
+  }
 }
 
 TEST_F(CubeTest, ACubeDroppedOnAnOccupiedFieldGoesBackToWhereItWasPickedUp) {
