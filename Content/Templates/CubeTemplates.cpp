@@ -32,13 +32,16 @@ engine::Color FromHsv(float h, float s, float v) {
   }
 }
 
-// The five visible faces: a label a little off each face, turned to lie in it.
+// The faces a camera behind and above the field sees (top, near side, left and right): a label a
+// little off each face, turned to lie in it. Labels draw over the cube, so the far face has none
+// (it would show through the top one).
 struct Face {
   engine::Vector3 offset, euler;
 };
 constexpr Face kFaces[] = {
-    {{0.f, 0.51f, 0.f}, {90.f, 0.f, 0.f}},  {{0.f, 0.f, -0.51f}, {0.f, 0.f, 0.f}},
-    {{0.f, 0.f, 0.51f}, {0.f, 180.f, 0.f}}, {{-0.51f, 0.f, 0.f}, {0.f, 90.f, 0.f}},
+    {{0.f, 0.51f, 0.f}, {90.f, 0.f, 0.f}},
+    {{0.f, 0.f, -0.51f}, {0.f, 0.f, 0.f}},
+    {{-0.51f, 0.f, 0.f}, {0.f, 90.f, 0.f}},
     {{0.51f, 0.f, 0.f}, {0.f, -90.f, 0.f}},
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// The cube templates: one per level 1..50 (colour per level, its number on five faces, a black
+// The cube templates: one per level 1..50 (colour per level, its number on its faces, a black
 // outline), and the rainbow and bomb cubes.
 #include <vector>
 

@@ -12,6 +12,7 @@
 #include "Scripts/Flow/GameManager.h"
 #include "Scripts/Progress/SavedKeys.h"
 #include "Scripts/Sections/GeneralControl.h"
+#include "Scripts/UI/UIManager.h"
 #include "Scripts/Upgrade/GunManager.h"
 
 namespace {
@@ -96,7 +97,11 @@ void DataManager::Save() {
   GeneralControl* control = GeneralControl::Instance();
   if (control) highestOpenedCubeLevel = control->highestOpenedCubeLevel;
   WriteStep(*this, SaveStep::CubeLevel);
-  // The side-offer flags pass through UIManager unchanged until its offers exist.
+  if (const UIManager* ui = UIManager::Instance()) {
+    canOpenDoubleGunSideButton = ui->canOpenDoubleGunSideButton;
+    canOpenCapacitySideButton = ui->canOpenCapacitySideButton;
+    canOpenInfiniteCubeSideButton = ui->canOpenInfiniteCubeSideButton;
+  }
   WriteStep(*this, SaveStep::SideOffers);
   WriteStep(*this, SaveStep::Capacity);
   // The final section, when the scene has one, gives its three fields here and they are
@@ -110,7 +115,9 @@ void DataManager::Save() {
 }
 
 void DataManager::SaveStackedCube() {
-  if (GeneralControl* control = GeneralControl::Instance()) {
+  // Before the level start has recreated every saved cube (a quit in the first frames), the
+  // lists hold only part of them: the loaded values stand.
+  if (GeneralControl* control = GeneralControl::Instance(); control && control->cubesRestored) {
     cubeStackedLevelOrderArray.clear();
     for (const auto& cube : control->cubeListStacked) {
       if (cube) cubeStackedLevelOrderArray.push_back(cube->level);
@@ -122,7 +129,7 @@ void DataManager::SaveStackedCube() {
 }
 
 void DataManager::SaveCubeDataInMergeField() {
-  if (GeneralControl* control = GeneralControl::Instance()) {
+  if (GeneralControl* control = GeneralControl::Instance(); control && control->cubesRestored) {
     cubeInMergeFieldLevelOrderArray.clear();
     cubeInMergeFieldPositionArray.clear();
     cubeInMergeFieldRotationArray.clear();

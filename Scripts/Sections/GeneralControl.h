@@ -81,6 +81,8 @@ class GeneralControl : public engine::Behaviour, public SceneSingleton<GeneralCo
   bool isClickStartOverUI = false;
   bool canOpenNewCubePanel = false;
   float _cachedCurrentCubeHalfHeight = 0.f;
+  // The saved cubes have all been created: until then the lists hold only part of them.
+  bool cubesRestored = false;
 
   GeneralControl() = default;
   GeneralControl(const GeneralControl&) = default;

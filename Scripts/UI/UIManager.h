@@ -24,11 +24,17 @@ class UIManager : public engine::Behaviour, public SceneSingleton<UIManager> {
   bool canMakeHitEffect = true;
   int newCubeRewardRainbowCount = 0;
   int newCubeRewardBombCount = 0;
+  // Carried from the saved progress and handed back to it when it saves.
+  bool canOpenDoubleGunSideButton = false;
+  bool canOpenCapacitySideButton = false;
+  bool canOpenInfiniteCubeSideButton = false;
 
   UIManager() = default;
   UIManager(const UIManager&) = default;
   ~UIManager() override = default;
 
+  // The scale a panel opens to and closes from, remembered the first time it is asked for.
+  engine::Vector3 GetUIPanelRestScale(engine::GameObject& obj);
   void OpenUIObj(engine::GameObject* obj, bool withFadePanel, engine::GameObject* declineButton = nullptr);
   void CloseUIObj(engine::GameObject* obj, bool withFadePanel, std::function<void()> onComplete = {});
   // Grants at once: no advertisement is shown for a reward.
@@ -59,7 +65,6 @@ class UIManager : public engine::Behaviour, public SceneSingleton<UIManager> {
   void OnDestroy() override;
 
  private:
-  engine::Vector3 RestScale(engine::GameObject& obj);
   engine::Routine IEActivateLater(engine::Ref<engine::GameObject> obj, float delay);
   engine::Routine IEOpenMinPanel();
   engine::Routine IETransition();

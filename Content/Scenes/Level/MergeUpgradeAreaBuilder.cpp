@@ -158,8 +158,9 @@ void MergeUpgradeAreaBuilder::Build(LevelSceneParts& parts, const LevelData& dat
                                           engine::Color(0.3f, 0.8f, 0.4f, 1.f));
 
   engine::GameObject* camera = engine::GameObject::Create("CameraPoint2", &r);
-  camera->transform().SetPosition({0.f, 15.f, -19.f});
-  camera->transform().SetEulerAngles({50.f, 0.f, 0.f});
+  // Sees the whole merge field, the fields and the gun display below them.
+  camera->transform().SetPosition({0.f, 17.f, -17.5f});
+  camera->transform().SetEulerAngles({55.f, 0.f, 0.f});
   parts.cameraPoint2 = &camera->transform();
 
   BuildGunDisplay(r, s, parts, rate, damage, range);

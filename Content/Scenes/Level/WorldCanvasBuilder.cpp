@@ -6,9 +6,9 @@
 #include "Scripts/Flow/CanvasWorldManager.h"
 
 namespace {
-// Above the displayed gun, tilted towards the upgrade camera.
-const engine::Vector3 kGunDisplayPosition{0.f, 3.4f, -12.5f};
-const engine::Vector3 kGunDisplayTilt{50.f, 0.f, 0.f};
+// In front of the displayed gun (below it on the screen), tilted towards the upgrade camera.
+const engine::Vector3 kGunDisplayPosition{0.f, 1.f, -15.f};
+const engine::Vector3 kGunDisplayTilt{55.f, 0.f, 0.f};
 }  // namespace
 
 void WorldCanvasBuilder::Build(LevelSceneParts& parts) {

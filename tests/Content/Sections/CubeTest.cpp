@@ -133,6 +133,17 @@ TEST_F(CubeTest, ABombGoesOffTwoSecondsAfterItsShotAndThrowsNearerCubesHigher) {
   EXPECT_GT(near->body()->velocity().y, far->body()->velocity().y);
   EXPECT_GT(far->body()->velocity().y, 10.f);
   EXPECT_LT(std::abs(outside->body()->velocity().y), 1.f);
+
+  // The walls and the lid keep the 45 units/s shot and the throw inside the field.
+  game.driver.RunSeconds(3.f);
+  for (const auto& cube : control->cubeListInMergeField) {
+    const engine::Vector3 p = cube->transform().position();
+    EXPECT_LE(std::abs(p.x), 5.f);
+    EXPECT_GE(p.z, -5.5f);
+    EXPECT_LE(p.z, 14.f);
+    EXPECT_GT(p.y, 0.f);
+    EXPECT_LT(p.y, 10.f);
+  }
 }
 
 TEST_F(CubeTest, ACubeDroppedOnAnOccupiedFieldGoesBackToWhereItWasPickedUp) {
@@ -168,7 +179,9 @@ TEST_F(CubeTest, AComboOfThreeShowsItsWordAfterOneAndThreeQuarterSeconds) {
     game.driver.RunSeconds(0.1f);
     engine::GameObject* label = engine::GameObject::Find("ComboText(Clone)");
     EXPECT_EQ(label != nullptr, c.shown) << c.combo;
-    if (label) EXPECT_EQ(label->GetComponentsInChildren<engine::Text>()[1]->text, "3X COMBO");
+    if (label) {
+      EXPECT_EQ(label->GetComponentsInChildren<engine::Text>()[1]->text, "3X COMBO");
+    }
     game.driver.RunSeconds(1.5f);  // the label floats off and goes
   }
 }

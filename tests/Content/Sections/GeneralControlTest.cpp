@@ -112,6 +112,15 @@ TEST_F(GeneralControlTest, DuringTheBoostShotsAreFreeUntilItEndsButSpecialCubesS
   EXPECT_EQ(control->currentCubeObj.get(), control->cubeListStacked.front().get());
 }
 
+TEST_F(GeneralControlTest, TheBoostKeyAfterTheMergeSectionHoldsNoCubeOverTheField) {
+  Enter();
+  BeginUpgradeSection();
+  game.driver.PressKey(engine::KeyCode::I);
+  game.driver.Step();
+  EXPECT_TRUE(control->isActiveInfiniteCubeBoost);
+  EXPECT_FALSE(control->currentCubeObj);
+}
+
 TEST_F(GeneralControlTest, ASpecialCubeTakenRightAfterAShotLeavesNoFrozenCubeBehind) {
   Enter([](engine::SettingsStore& store) { store.SetInt("bombCubeCount", 1); });
   game.driver.Tap(controls["shoot"]);

@@ -142,6 +142,15 @@ TEST_F(MergeRulesTest, QuittingInTheMergeSectionKeepsTheStack) {
   EXPECT_EQ(PlayerPrefsX::GetIntArray("cubeStackedLevelOrderArray", 1, 5).size(), 5u);
 }
 
+TEST_F(MergeRulesTest, QuittingWhileTheSavedCubesAreStillBeingCreatedLosesNone) {
+  const std::vector<int> stack(20, 2);
+  PlayerPrefsX::SetIntArray("cubeStackedLevelOrderArray", stack);
+  ASSERT_EQ(game.Boot(), 1);  // the level's first frame: 8 of the 20 exist
+  ASSERT_LT(GeneralControl::Instance()->cubeListStacked.size(), stack.size());
+  game.driver.engine().Quit();
+  EXPECT_EQ(PlayerPrefsX::GetIntArray("cubeStackedLevelOrderArray"), stack);
+}
+
 TEST_F(MergeRulesTest, QuittingAStartedRunSavesAnEmptyStack) {
   Enter();
   control->RunnerSection();

@@ -16,6 +16,10 @@
 #include "Scripts/Flow/PerformanceBootstrapper.h"
 #include "Scripts/Flow/SoundManager.h"
 #include "Scripts/Progress/DataManager.h"
+#include "Scripts/Runner/RunObject.h"
+#include "Scripts/Sections/GeneralControl.h"
+#include "Scripts/UI/UIManager.h"
+#include "Scripts/Upgrade/GunManager.h"
 #include "tests/Scripts/Flow/GameTestDriver.h"
 
 namespace {
@@ -59,6 +63,19 @@ TEST(LevelScenesTest, EveryLevelSceneIsBuiltFromItsFileWithOneOfEachSingleton) {
     EXPECT_EQ(Count<SoundManager>(), 1u);
     EXPECT_EQ(Count<MainCamera>(), 1u);
     EXPECT_EQ(Count<LevelLoader>(), 0u);
+    EXPECT_EQ(Count<GeneralControl>(), 1u);
+    EXPECT_EQ(Count<GunManager>(), 1u);
+    EXPECT_EQ(Count<UIManager>(), 1u);
+    EXPECT_EQ(Count<RunObject>(), 1u);
+    // The section controller has every reference the merge and upgrade sections use.
+    const GeneralControl* control = GeneralControl::Instance();
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->cubePrefabList.size(), 50u);
+    EXPECT_TRUE(control->rainbowCubePrefab && control->bombCubePrefab && control->cubeSpawnPoint &&
+                control->cubeLimitPoint1 && control->cubeLimitPoint2 && control->cameraPoint2 &&
+                control->cameraPoint3 && control->goLine && control->mergeUpgradeParentObj &&
+                control->runnerParentObj && control->gunManager && control->runObject && control->objectPooler);
+    EXPECT_GE(control->gunManager->gunPrefabs.size(), 6u);
 
     GameManager* gm = GameManager::Instance();
     ASSERT_NE(gm, nullptr);

@@ -1,0 +1,139 @@
+#include "Scripts/UI/UIManager.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "Engine/Core/Random.h"
+#include "Engine/UI/Button.h"
+#include "Engine/UI/Image.h"
+#include "Engine/UI/Text.h"
+#include "Scripts/Flow/CanvasManager.h"
+#include "Scripts/Services/FirebaseRemoteConfig.h"
+#include "tests/Content/Sections/LevelSceneFixture.h"
+
+namespace {
+
+class UIManagerTest : public LevelSceneFixture {
+ protected:
+  void SetUp() override {
+    Enter();
+    ui = UIManager::Instance();
+    ASSERT_NE(ui, nullptr);
+    canvas = CanvasManager::Instance();
+  }
+  std::string PanelText(engine::GameObject* panel, const char* path) const {
+    return panel->transform().Find(path)->gameObject().GetComponent<engine::Text>()->text;
+  }
+  UIManager* ui = nullptr;
+  CanvasManager* canvas = nullptr;
+};
+
+TEST_F(UIManagerTest, TheNewCubePanelPraisesByLevel) {
+  const struct {
+    int level;
+    const char* greeting;
+  } cases[] = {{5, "NICE!"}, {6, "GOOD JOB!"}, {19, "YOU ARE NOT HUMAN!"}, {20, "GOD LEVEL!"}, {30, "GOD LEVEL!"}};
+  for (const auto& c : cases) {
+    ui->OpenNewCubeUIObj("32", engine::Color::red, c.level);
+    EXPECT_EQ(PanelText(canvas->newCubePanel.get(), "GreetingText"), c.greeting) << c.level;
+  }
+}
+
+TEST_F(UIManagerTest, ComboWordsAndCounts) {
+  const struct {
+    int combo;
+    const char* word;
+  } cases[] = {{3, "GOOD!"}, {10, "WONDERFUL!"}, {12, "WONDERFUL!"}};
+  for (const auto& c : cases) {
+    ui->CreateComboTextObj({0.f, 1.f, 5.f}, c.combo);
+    engine::GameObject* label = engine::GameObject::Find("ComboText(Clone)");
+    ASSERT_NE(label, nullptr);
+    const auto texts = label->GetComponentsInChildren<engine::Text>();
+    EXPECT_EQ(texts[0]->text, c.word);
+    EXPECT_EQ(texts[1]->text, std::to_string(c.combo) + "X COMBO");
+    engine::DestroyImmediate(label);
+  }
+}
+
+TEST_F(UIManagerTest, TwoCountRisesInQuickSuccessionGiveOnePunchAndShowTheLastValue) {
+  game.driver.RunSeconds(0.5f);  // the level start's own punch is over
+  engine::Transform& label = canvas->cubeCountText->transform();
+  const engine::Vector3 rest = label.localScale();
+  ui->UpdateCubeCountUI(6, true);
+  game.driver.RunSeconds(0.1f);
+  ui->UpdateCubeCountUI(7, true);
+  EXPECT_EQ(canvas->cubeCountText->text, "7");
+  game.driver.RunSeconds(0.15f);
+  const float peak = label.localScale().x;
+  game.driver.RunSeconds(0.25f);
+  EXPECT_GT(peak, rest.x + 0.1f);
+  EXPECT_NEAR(label.localScale().x, rest.x, 1e-3f);  // no second punch started at 0.1 s
+}
+
+TEST_F(UIManagerTest, SpecialButtonsFollowTheirCounts) {
+  for (const int count : {0, 1}) {
+    ui->UpdateRainbowCountUI(count);
+    game.driver.RunSeconds(0.2f);
+    EXPECT_EQ(canvas->rainbowCubeButton->interactable, count > 0);
+    EXPECT_NEAR(canvas->rainbowButtonCubeIcon->color.a, count > 0 ? 1.f : 0.75f, 1e-3f);
+    EXPECT_EQ(canvas->rainbowCountText->text, std::to_string(count));
+  }
+}
+
+TEST_F(UIManagerTest, OpeningAPanelDuringItsCloseCancelsTheClose) {
+  engine::GameObject* panel = canvas->newGunPanel.get();
+  ui->OpenUIObj(panel, true);
+  game.driver.RunSeconds(0.6f);
+  ui->CloseUIObj(panel, true);
+  game.driver.RunSeconds(0.1f);
+  ui->OpenUIObj(panel, true);
+  EXPECT_NEAR(panel->transform().localScale().x, 0.2f, 1e-4f);
+  game.driver.RunSeconds(0.6f);
+  EXPECT_TRUE(panel->activeSelf());
+  EXPECT_TRUE(canvas->fadePanel->activeSelf());
+  EXPECT_NEAR(panel->transform().localScale().x, 1.f, 1e-4f);
+}
+
+TEST_F(UIManagerTest, ARestScaleCaughtShrunkIsTheUnitScale) {
+  const struct {
+    float scale, rest;
+  } cases[] = {{0.3f, 0.3f}, {0.2f, 1.f}};
+  for (const auto& c : cases) {
+    engine::GameObject* obj = engine::GameObject::Create("Panel", &canvas->transform());
+    obj->transform().SetLocalScale(engine::Vector3::one * c.scale);
+    EXPECT_FLOAT_EQ(ui->GetUIPanelRestScale(*obj).x, c.rest) << c.scale;
+  }
+}
+
+TEST_F(UIManagerTest, TheNewCubeRewardStaysWithinItsTableWithAndWithoutTheBombFlag) {
+  auto* flags = engine::GameObject::Create("Flags")->AddComponent<FirebaseRemoteConfig>();
+  FirebaseRemoteConfig::instance = flags;
+  for (const bool moreBombs : {false, true}) {
+    flags->isMoreBombRewardVersion = moreBombs;
+    int maxRainbow = 0, maxBomb = 0;
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+      engine::Random::Shared().Seed(seed);
+      ui->SetNewCubePanelRewards();
+      EXPECT_GE(ui->newCubeRewardRainbowCount + ui->newCubeRewardBombCount, 1);
+      maxRainbow = std::max(maxRainbow, ui->newCubeRewardRainbowCount);
+      maxBomb = std::max(maxBomb, ui->newCubeRewardBombCount);
+    }
+    EXPECT_EQ(maxRainbow, 1) << moreBombs;
+    EXPECT_EQ(maxBomb, moreBombs ? 3 : 2) << moreBombs;
+  }
+  FirebaseRemoteConfig::instance = nullptr;
+}
+
+TEST_F(UIManagerTest, DecliningTheNewCubeWithoutAFloorRiseOpensNothingElse) {
+  control->canOpenMinCanOpenedCubeLevelPanel = false;
+  ui->OpenNewCubeUIObj("32", engine::Color::red, 5);
+  game.driver.RunSeconds(2.5f);
+  game.driver.Tap(controls["newCubeDecline"]);
+  game.driver.RunSeconds(1.5f);
+  EXPECT_FALSE(canvas->newCubePanel->activeSelf());
+  EXPECT_FALSE(canvas->minCanOpenCubePanel->activeSelf());
+  EXPECT_FALSE(canvas->fadePanel->activeSelf());
+}
+
+}  // namespace
