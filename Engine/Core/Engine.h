@@ -12,7 +12,8 @@
 //   4. pending Start calls again (objects created by fixed steps or input handling)
 //   5. Update
 //   6. routines waiting on scaled time, real time, the next frame or a condition
-//   7. tweens
+//   7. tweens; a tween started by a completion, or by a routine whose timed wait ended
+//      before the frame's clock got there, also runs the rest of this frame (FrameLag.h)
 //   8. LateUpdate, then EngineSystem::AfterLateUpdate
 //   9. routines waiting for the end of the frame
 //  10. delayed destructions that are due, then the deferred destruction queue

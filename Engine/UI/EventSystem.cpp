@@ -141,10 +141,11 @@ void EventSystem::RemoveCanvas(Canvas& canvas) {
 Selectable* EventSystem::HandlerFor(GameObject& hit) {
   for (Transform* t = &hit.transform(); t; t = t->parent()) {
     if (Selectable* s = EnabledSelectable(t->gameObject())) return s;
-    if (t->gameObject().GetComponent<Canvas>()) {
+    if (RectTransform::CanvasAt(*t)) {
       // Events stop at the canvas; a parent canvas still counts for nested canvases.
       const Transform* p = t->parent();
-      if (!p || !p->gameObject().GetComponentInParent<Canvas>()) break;
+      while (p && !RectTransform::CanvasAt(*p)) p = p->parent();
+      if (!p) break;
     }
   }
   return nullptr;

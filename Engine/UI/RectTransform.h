@@ -78,8 +78,6 @@ class RectTransform : public Component {
   // rectangle was last enabled. Never false for an object that has one, so the pointer
   // cast looks closer only at those, and only when the pointer is inside the rectangle.
   bool mayHoldHitTarget() const { return mayHoldHitTarget_; }
-  // A Graphic or Selectable of this object was enabled.
-  void NoteHitCandidate() { mayHoldHitTarget_ = true; }
   // Brings Transform and anchoring in line (see the header note); cheap when nothing moved.
   void Sync() const;
 
@@ -89,6 +87,10 @@ class RectTransform : public Component {
 
  private:
   friend class Canvas;
+  friend class Graphic;
+  friend class Selectable;
+  // A Graphic or Selectable of this object was enabled.
+  void NoteHitCandidate() { mayHoldHitTarget_ = true; }
   RectTransform* parentRect() const;
   Vector2 AnchorReference(const Rect& parent) const;
 
