@@ -900,10 +900,13 @@ void PhysicsWorld::ResolveCollider(ColliderRecord& r) {
     r.shape->setUserPointer(&r);
   }
   if (want != r.body || wantTrigger != r.isTrigger) {
+    // Its own object was made for the old role (flags, static or riding).
     RemoveOwnObject(r);
+    r.object.reset();
     if (BodyRecord* old = r.body) {
       Erase(old->solids, &r);
       Erase(old->triggers, &r);
+      std::replace(old->built.begin(), old->built.end(), &r, static_cast<ColliderRecord*>(nullptr));
       old->shapeDirty = true;
       MarkDirty(*old);
       r.body = nullptr;
