@@ -402,11 +402,15 @@ void Engine::ProcessDestroyQueue() {
     }
     delayedDestroy_.resize(w);
   }
-  // OnDestroy may queue more: they go in this same pass.
+  // OnDestroy may queue more: they go in this same pass. The live list is compacted once
+  // for the whole batch (once per object made unloading a scene quadratic).
+  ++iterating_;
   for (std::size_t i = 0; i < destroyQueue_.size(); ++i) {
     if (Object* o = registry_.Resolve(destroyQueue_[i])) DestroyNow(*o);
   }
+  --iterating_;
   destroyQueue_.clear();
+  CompactLive();
 }
 
 void Engine::DestroyComponentNow(Component& c) {

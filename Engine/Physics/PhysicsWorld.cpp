@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Log.h"
@@ -97,6 +98,42 @@ void Compact(std::vector<std::unique_ptr<T>>& list, std::vector<std::unique_ptr<
   list.erase(keep, list.end());
 }
 
+// A step through 0..n-1 that visits every index once and jumps far between neighbours:
+// coprime with n, near n times the golden ratio's fraction.
+size_t SpreadStride(size_t n) {
+  if (n < 64) return 1;
+  size_t s = static_cast<size_t>(static_cast<double>(n) * 0.6180339887);
+  while (std::gcd(s, n) != 1) ++s;
+  return s;
+}
+
+// Bullet's world with removal of a body in constant time: Bullet finds a body in its list
+// of moving bodies by a linear search, which made tearing a scene down quadratic. The body
+// keeps its slot in user index 3; the list changes exactly as Bullet's own removal changes
+// it (the last entry takes the slot), so the simulation is the same.
+class IndexedDynamicsWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  void addRigidBody(btRigidBody* body, int group, int mask) override {
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    if (body->getCollisionShape() && !body->isStaticObject()) body->setUserIndex3(m_nonStaticRigidBodies.size() - 1);
+  }
+  void removeRigidBody(btRigidBody* body) override {
+    const int i = body->getUserIndex3();
+    if (i >= 0 && i < m_nonStaticRigidBodies.size() && m_nonStaticRigidBodies[i] == body) {
+      const int last = m_nonStaticRigidBodies.size() - 1;
+      m_nonStaticRigidBodies.swap(i, last);
+      m_nonStaticRigidBodies.pop_back();
+      if (i < last) m_nonStaticRigidBodies[i]->setUserIndex3(i);
+      body->setUserIndex3(-1);
+    } else {
+      m_nonStaticRigidBodies.remove(body);
+    }
+    btCollisionWorld::removeCollisionObject(body);
+  }
+};
+
 }  // namespace
 
 // Admits a broadphase pair when the layer bits (the proxies' collision groups and masks)
@@ -128,8 +165,8 @@ PhysicsWorld::PhysicsWorld()
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
-                                                       solver_.get(), config_.get())),
+      world_(std::make_unique<IndexedDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                    config_.get())),
       filter_(std::make_unique<BroadphaseFilter>(*this)) {
   world_->setGravity(ToBt(gravity_));
   // Only moving objects need their boxes refreshed, and the step refreshes every active
@@ -863,10 +900,13 @@ void PhysicsWorld::ResolveCollider(ColliderRecord& r) {
     r.shape->setUserPointer(&r);
   }
   if (want != r.body || wantTrigger != r.isTrigger) {
+    // Its own object was made for the old role (flags, static or riding).
     RemoveOwnObject(r);
+    r.object.reset();
     if (BodyRecord* old = r.body) {
       Erase(old->solids, &r);
       Erase(old->triggers, &r);
+      std::replace(old->built.begin(), old->built.end(), &r, static_cast<ColliderRecord*>(nullptr));
       old->shapeDirty = true;
       MarkDirty(*old);
       r.body = nullptr;
@@ -937,8 +977,13 @@ void PhysicsWorld::ResolveTopology() {
     if (r->live()) ResolveCollider(*r);
   }
   dirtyColliders_.clear();
-  for (size_t i = 0; i < dirtyBodies_.size(); ++i) {
-    BodyRecord* b = dirtyBodies_[i];
+  // A scene's bodies are registered in the order of their places, and Bullet's box tree,
+  // fed neighbour after neighbour, grows deep; a spread-out (but fixed) order keeps it
+  // shallow, which keeps loading linear.
+  const size_t n = dirtyBodies_.size();
+  const size_t stride = SpreadStride(n);
+  for (size_t i = 0, k = 0; i < n; ++i, k = (k + stride) % n) {
+    BodyRecord* b = dirtyBodies_[k];
     if (!b) continue;
     b->dirty = false;
     if (b->registered) ResolveBody(*b);

@@ -121,6 +121,19 @@ TEST_F(PoolingTest, ColliderOffAndOnOnABodyKeepsTheBodyAndItsContacts) {
   EXPECT_EQ(Count("Ground CollisionEnter Cube"), 2);
 }
 
+// A static collider that becomes a trigger is rebuilt as one (its Bullet object keeps no
+// stale flags): what rested on it falls through.
+TEST_F(PoolingTest, StaticColliderSwitchedToTriggerLetsBodiesThrough) {
+  GameObject* floor = StaticBox("Floor", {0, -0.5f, 0}, {20, 1, 20});
+  Record(floor);
+  GameObject* cube = DynamicBox("Cube", {0, 0.5f, 0});
+  Steps(10);
+  ASSERT_EQ(Count("Floor CollisionEnter Cube"), 1);
+  floor->GetComponent<BoxCollider>()->SetIsTrigger(true);
+  Steps(30);
+  EXPECT_LT(cube->transform().position().y, -1.f);
+}
+
 // Bullets cycling through a pool in steady frames take nothing from Bullet's allocator
 // beyond what it recycles (the benchmarks count the whole process at the malloc level).
 TEST_F(PoolingTest, CyclingBulletsTakeNoNewBulletMemory) {
