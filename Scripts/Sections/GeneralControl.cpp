@@ -9,30 +9,21 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Core/Transform.h"
-#include "Engine/Core/Tween.h"
 #include "Engine/Physics/Collider.h"
 #include "Engine/Physics/LayerMask.h"
 #include "Engine/Physics/Physics.h"
-#include "Engine/Physics/RaycastHit.h"
 #include "Engine/Physics/Rigidbody.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/UI/EventSystem.h"
 #include "Scripts/Cubes/Cube.h"
-#include "Scripts/Flow/MainCamera.h"
 #include "Scripts/Flow/SoundManager.h"
 #include "Scripts/Progress/DataManager.h"
-#include "Scripts/Runner/Gun.h"
-#include "Scripts/Runner/RunObject.h"
 #include "Scripts/UI/UIManager.h"
-#include "Scripts/Upgrade/GunManager.h"
-#include "Scripts/Upgrade/UpgradeField.h"
-#include "Scripts/Utils/LogFormat.h"
 
 namespace {
 
 using engine::Input;
 
-constexpr float kUpgradeRayLength = 100.f;
 constexpr float kAdRayLength = 150.f;
 
 template <class T>

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "Engine/Core/GameObject.h"
-#include "Engine/Core/Random.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Core/Tween.h"
 #include "Engine/Render/Camera.h"
@@ -14,16 +13,10 @@
 #include "Engine/UI/Slider.h"
 #include "Engine/UI/Text.h"
 #include "Engine/UI/UITweens.h"
-#include "Scripts/Cubes/Cube.h"
 #include "Scripts/Flow/CanvasManager.h"
 #include "Scripts/Flow/CanvasWorldManager.h"
-#include "Scripts/Flow/GameManager.h"
 #include "Scripts/Progress/DataManager.h"
-#include "Scripts/Runner/Gun.h"
 #include "Scripts/Sections/GeneralControl.h"
-#include "Scripts/Services/FirebaseRemoteConfig.h"
-#include "Scripts/Utils/CubeNumberTable.h"
-#include "Scripts/Utils/LogFormat.h"
 
 namespace {
 
