@@ -2,11 +2,12 @@
 // Slot + generation storage, the one allocator behind the object registry, the routine
 // scheduler and the tween pool. A released slot is reused with a new generation, so a key
 // taken before the release never finds the new occupant; generation 0 is never live, so a
-// zeroed key never resolves. Slots never move (a deque), so a reference to a value stays
-// valid while others are added, and a steady state that reuses its slots allocates nothing.
+// zeroed key never resolves. Slots live in fixed chunks and never move, so a reference to
+// a value stays valid while others are added, and a steady state that reuses its slots
+// allocates nothing. Lookups are two loads (they run for every tween and wait each frame).
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -34,10 +35,10 @@ class SlotMap {
       index = free_.back();
       free_.pop_back();
     } else {
-      index = static_cast<std::uint32_t>(slots_.size());
-      slots_.emplace_back();
+      index = count_++;
+      if ((index & (kChunk - 1)) == 0) chunks_.push_back(std::make_unique<Slot[]>(kChunk));
     }
-    Slot& s = slots_[index];
+    Slot& s = At(index);
     s.live = true;
     ++live_;
     return {index, s.generation};
@@ -46,8 +47,8 @@ class SlotMap {
   // Keys of the slot read as stale from now on. While releases are held, the slot is not
   // reused before ResumeReuse.
   void Release(std::uint32_t index) {
-    if (index >= slots_.size() || !slots_[index].live) return;
-    Slot& s = slots_[index];
+    if (!IsLive(index)) return;
+    Slot& s = At(index);
     s.live = false;
     if (++s.generation == 0) s.generation = 1;
     --live_;
@@ -55,19 +56,19 @@ class SlotMap {
   }
 
   T* Find(SlotKey key) {
-    if (key.index >= slots_.size()) return nullptr;
-    Slot& s = slots_[key.index];
+    if (key.index >= count_) return nullptr;
+    Slot& s = At(key.index);
     return s.live && s.generation == key.generation ? &s.value : nullptr;
   }
   const T* Find(SlotKey key) const { return const_cast<SlotMap*>(this)->Find(key); }
 
   // Any slot below slotCount(), live or not (passes over every slot).
-  T& operator[](std::uint32_t index) { return slots_[index].value; }
-  const T& operator[](std::uint32_t index) const { return slots_[index].value; }
-  bool IsLive(std::uint32_t index) const { return index < slots_.size() && slots_[index].live; }
-  SlotKey KeyOf(std::uint32_t index) const { return {index, slots_[index].generation}; }
+  T& operator[](std::uint32_t index) { return At(index).value; }
+  const T& operator[](std::uint32_t index) const { return At(index).value; }
+  bool IsLive(std::uint32_t index) const { return index < count_ && At(index).live; }
+  SlotKey KeyOf(std::uint32_t index) const { return {index, At(index).generation}; }
 
-  std::size_t slotCount() const { return slots_.size(); }
+  std::size_t slotCount() const { return count_; }
   std::size_t liveCount() const { return live_; }
 
   // A pass over the slots that may release some holds their reuse until it ends, so that
@@ -88,7 +89,16 @@ class SlotMap {
     bool live = false;
   };
 
-  std::deque<Slot> slots_;
+  static constexpr std::uint32_t kChunkBits = 6;
+  static constexpr std::uint32_t kChunk = 1u << kChunkBits;
+
+  Slot& At(std::uint32_t index) { return chunks_[index >> kChunkBits][index & (kChunk - 1)]; }
+  const Slot& At(std::uint32_t index) const {
+    return chunks_[index >> kChunkBits][index & (kChunk - 1)];
+  }
+
+  std::vector<std::unique_ptr<Slot[]>> chunks_;
+  std::uint32_t count_ = 0;  // slots handed out so far
   std::vector<std::uint32_t> free_;
   std::vector<std::uint32_t> held_;
   std::size_t live_ = 0;

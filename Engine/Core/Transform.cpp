@@ -125,18 +125,8 @@ void Transform::UpdateWorld() const {
     worldRotation_ = localRotation_;
     worldScale_ = localScale_;
   }
-  inverseValid_ = false;
+  ++worldVersion_;
   dirty_ = false;
-}
-
-const Matrix4x4& Transform::worldToLocal() const {
-  UpdateWorld();
-  // The UI's pointer cast asks this of every rectangle every frame; most never move.
-  if (!inverseValid_) {
-    worldInverse_ = world_.inverse();
-    inverseValid_ = true;
-  }
-  return worldInverse_;
 }
 
 void Transform::SetLocalPosition(Vector3 p) {
@@ -195,7 +185,7 @@ Vector3 Transform::TransformPoint(Vector3 local) const {
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
-  return worldToLocal().MultiplyPoint3x4(world);
+  return localToWorldMatrix().inverse().MultiplyPoint3x4(world);
 }
 
 Vector3 Transform::InverseTransformDirection(Vector3 world) const {

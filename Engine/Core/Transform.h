@@ -72,7 +72,7 @@ class Transform : public Object {
   void Rotate(Vector3 eulerDegrees, Space space = Space::Self);
 
   const Matrix4x4& localToWorldMatrix() const;
-  Matrix4x4 worldToLocalMatrix() const { return worldToLocal(); }
+  Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
 
   const std::vector<Transform*>& children() const { return children_; }
 
@@ -84,7 +84,6 @@ class Transform : public Object {
 
   void MarkDirty();
   void UpdateWorld() const;
-  const Matrix4x4& worldToLocal() const;
   void RemoveChild(Transform* child);
 
   GameObject* owner_;
@@ -98,11 +97,11 @@ class Transform : public Object {
   Vector3 localScale_ = Vector3::one;
 
   mutable bool dirty_ = true;
+  // Bumped whenever the world pose is recomputed, so that caches of it know when to redo.
+  mutable std::uint32_t worldVersion_ = 0;
   mutable Matrix4x4 world_;
   mutable Quaternion worldRotation_;
   mutable Vector3 worldScale_ = Vector3::one;
-  mutable Matrix4x4 worldInverse_;
-  mutable bool inverseValid_ = false;
 };
 
 }  // namespace engine

@@ -43,7 +43,7 @@ void CollectHits(Transform& t, Vector3 point, std::vector<GameObject*>& out) {
   // for the few objects under the pointer.
   if (const RectTransform* rt = RectTransform::OfActive(t); rt && rt->mayHoldHitTarget()) {
     rt->Sync();
-    const Vector3 local = t.InverseTransformPoint(point);
+    const Vector3 local = rt->WorldToLocalPoint(point);
     const Rect r = rt->rect();
     if (local.x >= r.xMin() && local.x <= r.xMax() && local.y >= r.yMin() && local.y <= r.yMax() &&
         HasHitTarget(go)) {

@@ -50,6 +50,17 @@ RectTransform* RectTransform::Of(const Transform& t) {
   return t.gameObject().GetComponent<RectTransform>();
 }
 
+Vector3 RectTransform::WorldToLocalPoint(Vector3 world) const {
+  const Transform& t = transform();
+  const Matrix4x4& m = t.localToWorldMatrix();  // brings worldVersion_ up to date
+  if (!inverse_.valid || inverse_.version != t.worldVersion_) {
+    inverse_.matrix = m.inverse();
+    inverse_.version = t.worldVersion_;
+    inverse_.valid = true;
+  }
+  return inverse_.matrix.MultiplyPoint3x4(world);
+}
+
 Canvas* RectTransform::CanvasAt(const Transform& t) {
   if (const RectTransform* rt = OfActive(t)) return rt->canvasHere_.get();
   return t.gameObject().GetComponent<Canvas>();

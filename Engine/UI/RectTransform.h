@@ -71,6 +71,10 @@ class RectTransform : public Component {
   static RectTransform* OfActive(const Transform& t) {
     return static_cast<RectTransform*>(t.rectangle_);
   }
+  // A world point in the object's space, as Transform::InverseTransformPoint, with the
+  // inverse kept until the object moves (the pointer cast asks it of every rectangle).
+  Vector3 WorldToLocalPoint(Vector3 world) const;
+
   // The Canvas on the object of `t` (in any state), nullptr when there is none.
   static Canvas* CanvasAt(const Transform& t);
 
@@ -99,6 +103,19 @@ class RectTransform : public Component {
   mutable bool placed_ = false;
   bool mayHoldHitTarget_ = false;
   Ref<Canvas> canvasHere_;  // the object's Canvas, kept while the rectangle is enabled
+  // Belongs to this object's pose: a copy starts without it.
+  struct InverseCache {
+    Matrix4x4 matrix;
+    std::uint32_t version = 0;
+    bool valid = false;
+    InverseCache() = default;
+    InverseCache(const InverseCache&) {}
+    InverseCache& operator=(const InverseCache&) {
+      valid = false;
+      return *this;
+    }
+  };
+  mutable InverseCache inverse_;
 };
 
 }  // namespace engine
