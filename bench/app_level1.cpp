@@ -15,7 +15,7 @@
 #include "App/cuberun/GameSession.h"
 #include "App/cuberun/Options.h"
 #include "Engine/Audio/AudioSystem.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Core/SceneManager.h"
 #include "Engine/Physics/Collider.h"
 #include "Engine/Physics/Rigidbody.h"

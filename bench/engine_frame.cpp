@@ -7,7 +7,7 @@
 
 #include "Engine/Core/Behaviour.h"
 #include "Engine/Core/HeadlessDriver.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Core/Tween.h"
 #include "Engine/UI/UI.h"
 #include "bench/support/BenchSupport.h"

@@ -10,7 +10,7 @@
 
 #include "Engine/Core/Behaviour.h"
 #include "Engine/Core/HeadlessDriver.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/UI/EventSystem.h"
 #include "Engine/UI/UI.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Crypto/Crypto.h"
 #include "Engine/Net/HttpClient.h"
 #include "Engine/Storage/SettingsStore.h"

@@ -14,7 +14,7 @@
 #include "Content/Scenes/GameScenes.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/HeadlessDriver.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Storage/SettingsStore.h"
 #include "Scripts/Cubes/Cube.h"

@@ -21,7 +21,7 @@
 
 #include "Engine/Core/Behaviour.h"
 #include "Engine/Core/HeadlessDriver.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Physics/BoxCollider.h"
 #include "Engine/Physics/PhysicsWorld.h"

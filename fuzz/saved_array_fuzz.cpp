@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Engine/Core/Engine.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Crypto/Crypto.h"
 #include "Engine/Storage/SettingsStore.h"
 #include "Scripts/Progress/PlayerPrefsX.h"

@@ -9,7 +9,7 @@
 
 #include "App/cuberun/StopSignals.h"
 #include "Content/Scenes/GameScenes.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Core/SceneManager.h"
 #include "Engine/Core/Screen.h"
 #include "Engine/Device/Application.h"

@@ -2,7 +2,7 @@
 
 #include "Engine/Audio/AudioSystem.h"
 #include "Engine/Core/Engine.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Net/HttpClient.h"
 
 namespace cuberun {

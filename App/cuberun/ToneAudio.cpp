@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 
 namespace cuberun {
 

@@ -17,7 +17,7 @@
 #include "App/cuberun/ToneAudio.h"
 #include "App/cuberun/UiDrawer.h"
 #include "Engine/Audio/AudioSystem.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Device/Application.h"
 #include "Engine/Render/Camera.h"
 

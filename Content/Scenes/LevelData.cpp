@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "Content/ContentLocation.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 
 std::filesystem::path LevelData::ContentDirectory() { return ContentLocation::Directory(); }
 

@@ -4,7 +4,7 @@
 
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/EngineInternals.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Core/RoutineScheduler.h"
 
 namespace engine {

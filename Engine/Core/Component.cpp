@@ -6,7 +6,7 @@
 #include <memory>
 #include <typeinfo>
 
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include "Engine/Core/Behaviour.h"
 #include "Engine/Core/CloneContext.h"
 #include "Engine/Core/InputState.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Core/SceneManager.h"
 #include "Engine/Device/Application.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Engine/Core/Engine.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/EngineInternals.h"
 #include "Engine/Core/InputState.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 
 namespace engine {
 namespace {

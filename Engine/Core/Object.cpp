@@ -3,7 +3,7 @@
 #include "Engine/Core/CloneContext.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/EngineInternals.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Core/ObjectRegistry.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 
 #include "Engine/Core/Behaviour.h"
 #include "Engine/Core/FrameLag.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Core/ObjectRegistry.h"
 #include "Engine/Core/Time.h"
 

@@ -5,7 +5,7 @@
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/EngineInternals.h"
 #include "Engine/Core/GameObject.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 
 namespace engine {
 

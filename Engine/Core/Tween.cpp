@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "Engine/Core/GameObject.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Core/TweenPool.h"
 
 namespace engine {

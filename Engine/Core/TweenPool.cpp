@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Engine/Core/FrameLag.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Core/ObjectRegistry.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Core/Transform.h"

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 
 namespace engine {
 namespace {

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Storage/FileUtil.h"
 
 namespace engine {

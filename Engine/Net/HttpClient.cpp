@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 
 namespace engine {
 namespace {

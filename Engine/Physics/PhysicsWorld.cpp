@@ -10,7 +10,7 @@
 #include <numeric>
 
 #include "Engine/Core/GameObject.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Physics/BodyRecord.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Storage/FileUtil.h"
 
 namespace engine {

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 
 namespace engine {
 namespace {

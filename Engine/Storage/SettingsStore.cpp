@@ -9,7 +9,7 @@
 #include <chrono>
 #include <system_error>
 
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Storage/FileUtil.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Core/Time.h"
 #include "Nimbo/Core/NBKeys.h"
 #include "Nimbo/Core/NBRemoteValueStore.h"

@@ -8,7 +8,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Nimbo/Tools/Utils/LogExcerpt.h"
 
 namespace Nimbo {

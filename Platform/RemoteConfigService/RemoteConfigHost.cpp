@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 
 namespace platform {
 

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Device/Application.h"
 #include "Platform/RemoteConfigService/RemoteConfigAnswer.h"
 #include "Platform/RemoteConfigService/RemoteConfigHost.h"

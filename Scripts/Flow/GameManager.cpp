@@ -5,7 +5,7 @@
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Input.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Device/Application.h"

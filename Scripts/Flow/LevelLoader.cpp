@@ -5,7 +5,7 @@
 
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/GameObject.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Core/SceneManager.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Core/Tween.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <tuple>
 
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Core/Transform.h"
 #include "Scripts/Cubes/Cube.h"
 #include "Scripts/Flow/GameManager.h"

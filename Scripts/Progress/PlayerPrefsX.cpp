@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "Engine/Core/Engine.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Crypto/Crypto.h"
 #include "Engine/Storage/SettingsStore.h"
 

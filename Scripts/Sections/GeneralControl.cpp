@@ -6,7 +6,7 @@
 #include "Engine/Audio/AudioSource.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Input.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Physics/Collider.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Core/Object.h"
 #include "Platform/RemoteConfigService/RemoteConfigApp.h"
 #include "Platform/RemoteConfigService/RemoteConfigService.h"

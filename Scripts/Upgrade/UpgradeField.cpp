@@ -1,7 +1,7 @@
 #include "Scripts/Upgrade/UpgradeField.h"
 
 #include "Engine/Core/GameObject.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Core/Transform.h"
 #include "Scripts/Cubes/Cube.h"
 #include "Scripts/Upgrade/GunManager.h"

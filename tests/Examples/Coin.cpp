@@ -1,7 +1,7 @@
 #include "tests/Examples/Coin.h"
 
 #include "Engine/Core/GameObject.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Core/Tween.h"
 #include "Engine/Physics/SphereCollider.h"

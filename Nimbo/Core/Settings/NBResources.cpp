@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Storage/FileUtil.h"
 #include "Nimbo/Tools/Utils/JSONNode.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 
 namespace Nimbo {
 

@@ -7,7 +7,7 @@
 #include "Engine/Core/Behaviour.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/GameObject.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Nimbo/Core/Utils/NBDiagnostics.h"
 
 namespace Nimbo {

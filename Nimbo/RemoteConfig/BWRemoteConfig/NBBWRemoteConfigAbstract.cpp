@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "Engine/Core/Engine.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Device/Application.h"
 #include "Nimbo/Core/NBCore.h"
 #include "Nimbo/Core/NBRemoteValueStore.h"

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 
 namespace Nimbo {
 

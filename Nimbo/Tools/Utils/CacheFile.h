@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Engine/Core/Engine.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Storage/FileUtil.h"
 #include "Nimbo/Tools/Utils/JSONNode.h"
 

@@ -1,6 +1,6 @@
 #include "Nimbo/Tools/Utils/CustomThreadUtils.h"
 
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Nimbo/Tools/Utils/BackgroundWorker.h"
 #include "Nimbo/Tools/Utils/MainThreadDispatcher.h"
 

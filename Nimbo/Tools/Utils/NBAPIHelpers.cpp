@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "Engine/Core/Engine.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Crypto/Crypto.h"
 #include "Nimbo/Tools/Utils/LogExcerpt.h"
 

@@ -1,7 +1,7 @@
 #include "Nimbo/Tools/Utils/WebUtils.h"
 
 #include "Engine/Core/Engine.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Crypto/Crypto.h"
 #include "Engine/Storage/FileUtil.h"
 #include "Nimbo/Tools/Utils/NBAPIHelpers.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "tests/Support/TempFolder.h"
 
 namespace engine {

@@ -16,7 +16,7 @@
 #include <limits>
 #include <thread>
 
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Storage/FileUtil.h"
 #include "tests/Support/TempFolder.h"

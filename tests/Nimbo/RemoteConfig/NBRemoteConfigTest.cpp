@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Nimbo/NimboTestSupport.h"
 #include "Nimbo/RemoteConfig/NBRemoteConfig.h"
 #include "Nimbo/RemoteConfig/NBRemoteConfigManager.h"

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "tests/Scripts/Flow/GameTestDriver.h"
 
 namespace {

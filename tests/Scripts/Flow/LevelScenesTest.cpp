@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 
 #include "Content/Scenes/LevelData.h"
 #include "Engine/Core/Engine.h"

@@ -1,4 +1,4 @@
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 
 #include <unistd.h>
 

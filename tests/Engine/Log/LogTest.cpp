@@ -1,6 +1,6 @@
 // Colour markup reaches a terminal as colours and a log file as plain text; excerpts of
 // outside text stay short and on one line.
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 
 #include <gtest/gtest.h>
 
