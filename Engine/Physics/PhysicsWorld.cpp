@@ -98,15 +98,6 @@ void Compact(std::vector<std::unique_ptr<T>>& list, std::vector<std::unique_ptr<
   list.erase(keep, list.end());
 }
 
-// A step through 0..n-1 that visits every index once and jumps far between neighbours:
-// coprime with n, near n times the golden ratio's fraction.
-size_t SpreadStride(size_t n) {
-  if (n < 64) return 1;
-  size_t s = static_cast<size_t>(static_cast<double>(n) * 0.6180339887);
-  while (std::gcd(s, n) != 1) ++s;
-  return s;
-}
-
 // Bullet's world with removal of a body in constant time: Bullet finds a body in its list
 // of moving bodies by a linear search, which made tearing a scene down quadratic. The body
 // keeps its slot in user index 3; the list changes exactly as Bullet's own removal changes
@@ -215,6 +206,15 @@ bool PhysicsWorld::ChildPairAllowed(const btCollisionShape* s0, const btCollisio
   auto* r1 = static_cast<const ColliderRecord*>(s1->getUserPointer());
   if (!r0 || !r1 || !r0->world) return true;
   return r0->world->CollidersMayInteract(*r0, *r1);
+}
+
+// A step through 0..n-1 that visits every index once and jumps far between neighbours:
+// coprime with n, near n times the golden ratio's fraction.
+size_t PhysicsWorld::BuildOrderStride(size_t n) {
+  if (n < 64) return 1;
+  size_t s = static_cast<size_t>(static_cast<double>(n) * 0.6180339887);
+  while (std::gcd(s, n) != 1) ++s;
+  return s;
 }
 
 int PhysicsWorld::broadphasePairCount() const {
@@ -981,7 +981,7 @@ void PhysicsWorld::ResolveTopology() {
   // fed neighbour after neighbour, grows deep; a spread-out (but fixed) order keeps it
   // shallow, which keeps loading linear.
   const size_t n = dirtyBodies_.size();
-  const size_t stride = SpreadStride(n);
+  const size_t stride = BuildOrderStride(n);
   for (size_t i = 0, k = 0; i < n; ++i, k = (k + stride) % n) {
     BodyRecord* b = dirtyBodies_[k];
     if (!b) continue;
@@ -1236,9 +1236,7 @@ void PhysicsWorld::CollectContacts() {
       }
     }
   }
-  std::sort(current_.begin(), current_.end(), [](const Pair& x, const Pair& y) {
-    return x.a != y.a ? x.a < y.a : x.b < y.b;
-  });
+  SortPairs(current_);
   // One entry per collider pair (a compound body may bring several manifolds).
   size_t out = 0;
   for (size_t i = 0; i < current_.size(); ++i) {
@@ -1356,11 +1354,37 @@ void PhysicsWorld::SweepContinuousTriggers() {
     r->sweepFrom = to;
     r->sweepKnown = true;
   }
-  if (current_.size() != discrete) {
-    std::sort(current_.begin(), current_.end(), [](const Pair& x, const Pair& y) {
-      return x.a != y.a ? x.a < y.a : x.b < y.b;
-    });
+  if (current_.size() != discrete) SortPairs(current_);
+}
+
+// Pairs are large (their contact points): sort their keys, then move each pair once. The
+// manifolds often come in the same order step after step, and then nothing moves.
+void PhysicsWorld::SortPairs(std::vector<Pair>& pairs) {
+  // The index breaks ties (manifolds of one compound pair keep their order), without the
+  // buffer a stable sort would allocate.
+  auto less = [](const PairKey& x, const PairKey& y) {
+    return x.a != y.a ? x.a < y.a : x.b != y.b ? x.b < y.b : x.index < y.index;
+  };
+  // Steady steps bring the same pairs in the same order: then last step's order still holds.
+  bool same = lastPairOrder_.size() == pairs.size();
+  for (size_t i = 0; same && i < pairs.size(); ++i) {
+    same = lastPairOrder_[i].first == pairs[i].a && lastPairOrder_[i].second == pairs[i].b;
   }
+  if (!same) {
+    lastPairOrder_.clear();
+    pairKeys_.clear();
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      lastPairOrder_.push_back({pairs[i].a, pairs[i].b});
+      pairKeys_.push_back({pairs[i].a, pairs[i].b, i});
+    }
+    pairsInOrder_ = std::is_sorted(pairKeys_.begin(), pairKeys_.end(), less);
+    if (!pairsInOrder_) std::sort(pairKeys_.begin(), pairKeys_.end(), less);
+  }
+  if (pairsInOrder_) return;
+  sortedPairs_.clear();
+  for (const PairKey& k : pairKeys_) sortedPairs_.push_back(pairs[k.index]);
+  // Copied back, not swapped: each list keeps the capacity it has grown to.
+  std::copy(sortedPairs_.begin(), sortedPairs_.end(), pairs.begin());
 }
 
 void PhysicsWorld::AddSweptPair(ColliderRecord& self, ColliderRecord& other, size_t discrete) {

@@ -76,6 +76,9 @@ class PhysicsWorld final : public EngineSystem {
   int touchingPairCount() const { return static_cast<int>(touching_.size()); }
   // Pairs the broadphase admitted (the work the narrowphase does each step).
   int broadphasePairCount() const;
+  // Bodies registered together enter Bullet in this order (what keeps its box tree
+  // shallow): the k-th built is number (k * stride) % n of the n, in registration order.
+  static size_t BuildOrderStride(size_t n);
   btDiscreteDynamicsWorld& bulletWorld() { return *world_; }
 
   // --- called by the components -----------------------------------------------------
@@ -146,6 +149,7 @@ class PhysicsWorld final : public EngineSystem {
   void PlaceAttachedTriggers(BodyRecord& b, bool refreshBoxes);
   void WriteBack();
   void CollectContacts();
+  void SortPairs(std::vector<Pair>& pairs);
   void SweepContinuousTriggers();
   void AddSweptPair(ColliderRecord& self, ColliderRecord& other, size_t discrete);
   void DispatchContacts();
@@ -198,6 +202,14 @@ class PhysicsWorld final : public EngineSystem {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> ignoredPairs_;  // sorted
   bool queriesHitTriggers_ = true;
 
+  struct PairKey {
+    std::uint64_t a, b;
+    size_t index;
+  };
+  std::vector<PairKey> pairKeys_;  // the sorted order of the pairs in lastPairOrder_
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> lastPairOrder_;
+  bool pairsInOrder_ = true;
+  std::vector<Pair> sortedPairs_;
   std::vector<Pair> touching_;  // sorted by (a, b)
   std::vector<Pair> current_;
   std::vector<Pair> entered_;
