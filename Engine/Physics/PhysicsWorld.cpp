@@ -381,6 +381,11 @@ ColliderRecord* PhysicsWorld::RecordOf(const btCollisionObject* obj, int childIn
   return i < b->built.size() ? b->built[i] : nullptr;
 }
 
+bool PhysicsWorld::IsSingleCollider(const btCollisionObject* obj) const {
+  if (obj->getUserIndex() == kColliderObject) return true;
+  return obj->getUserIndex() == kBodyObject && static_cast<const BodyRecord*>(obj->getUserPointer())->built.size() <= 1;
+}
+
 ColliderRecord* PhysicsWorld::FindCollider(std::uint64_t serial) const {
   auto it = std::lower_bound(colliders_.begin(), colliders_.end(), serial,
                              [](const std::unique_ptr<ColliderRecord>& r, std::uint64_t s) { return r->serial < s; });
@@ -1204,13 +1209,18 @@ void PhysicsWorld::CollectContacts() {
     if (n == 0) continue;
     const btCollisionObject* o0 = m->getBody0();
     const btCollisionObject* o1 = m->getBody1();
+    // Objects of one collider give the same records for every point: look them up once.
+    const bool single = IsSingleCollider(o0) && IsSingleCollider(o1);
+    ColliderRecord* s0 = single ? RecordOf(o0, -1) : nullptr;
+    ColliderRecord* s1 = single ? RecordOf(o1, -1) : nullptr;
+    if (single && (!s0 || !s1 || s0 == s1 || !s0->live() || !s1->live())) continue;
     Pair* last = nullptr;
     for (int j = 0; j < n; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       if (pt.getDistance() >= kContactOffset) continue;
-      ColliderRecord* r0 = RecordOf(o0, pt.m_index0);
-      ColliderRecord* r1 = RecordOf(o1, pt.m_index1);
-      if (!r0 || !r1 || r0 == r1 || !r0->live() || !r1->live()) continue;
+      ColliderRecord* r0 = single ? s0 : RecordOf(o0, pt.m_index0);
+      ColliderRecord* r1 = single ? s1 : RecordOf(o1, pt.m_index1);
+      if (!single && (!r0 || !r1 || r0 == r1 || !r0->live() || !r1->live())) continue;
       const bool swap = r0->serial > r1->serial;
       ColliderRecord* ra = swap ? r1 : r0;
       ColliderRecord* rb = swap ? r0 : r1;
@@ -1226,6 +1236,10 @@ void PhysicsWorld::CollectContacts() {
         if (rb->body) p.sb.velocity = rb->body->preStepVelocity;
         p.trigger = ra->isTrigger || rb->isTrigger;
         last = &p;
+      }
+      if (last->trigger) {
+        if (single) break;  // a trigger pair reports no points: one is enough
+        continue;
       }
       if (last->count < Collision::kMaxContacts) {
         const int k = last->count++;

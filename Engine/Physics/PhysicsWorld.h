@@ -107,10 +107,10 @@ class PhysicsWorld final : public EngineSystem {
     Side sa, sb;
     bool trigger = false;
     bool announced = false;  // enter delivered (so an exit is owed)
-    int count = 0;
-    std::array<btVector3, Collision::kMaxContacts> point{};
-    std::array<btVector3, Collision::kMaxContacts> normalOnB{};  // from b towards a
-    std::array<float, Collision::kMaxContacts> separation{};
+    int count = 0;  // contact points kept (none for triggers); only these are set
+    std::array<btVector3, Collision::kMaxContacts> point;
+    std::array<btVector3, Collision::kMaxContacts> normalOnB;  // from b towards a
+    std::array<float, Collision::kMaxContacts> separation;
   };
   struct PendingExit {
     Pair pair;
@@ -164,6 +164,7 @@ class PhysicsWorld final : public EngineSystem {
   bool CollidersMayInteract(const ColliderRecord& a, const ColliderRecord& b) const;
   bool ObjectsMayInteract(const btCollisionObject* a, const btCollisionObject* b) const;
   ColliderRecord* RecordOf(const btCollisionObject* obj, int childIndex) const;
+  bool IsSingleCollider(const btCollisionObject* obj) const;
   BodyRecord* BodyOf(const btCollisionObject* obj) const;
   bool PassesQuery(const ColliderRecord& r, int layerMask, QueryTriggerInteraction q) const;
   void FillHit(RaycastHit& hit, const ColliderRecord& r, const btVector3& point,
