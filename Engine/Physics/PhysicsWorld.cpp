@@ -934,6 +934,12 @@ void PhysicsWorld::ResolveCollider(ColliderRecord& r) {
 
 void PhysicsWorld::ResolveBody(BodyRecord& b) {
   if (!b.active) return;
+  // Whether the step must follow colliders on other objects than the body's own.
+  const Transform& t = b.rigidbody->transform();
+  b.hasChildColliders = false;
+  for (auto* list : {&b.solids, &b.triggers}) {
+    for (const ColliderRecord* r : *list) b.hasChildColliders |= &r->collider->transform() != &t;
+  }
   if (!b.body || b.shapeDirty) {
     RebuildBody(b);
     return;
@@ -1048,23 +1054,22 @@ void PhysicsWorld::SyncBody(BodyRecord& b, float dt, bool stepFollows) {
   Transform& t = rb.transform();
   btRigidBody& body = *b.body;
 
-  if (rb.gameObject().layer != b.layer) {
-    b.layer = rb.gameObject().layer;
-  }
   // Colliders on child objects follow their objects' poses relative to the body.
-  bool childMoved = false;
-  for (ColliderRecord* r : b.built) {
-    if (!r || &r->collider->transform() == &t) continue;
-    btTransform lp = LocalPoseOf(t, *r);
-    if (!(lp == r->localPose)) {
-      r->localPose = lp;
-      if (b.compound) b.compound->updateChildTransform(r->childIndex, lp, false);
-      childMoved = true;
+  if (b.hasChildColliders) {
+    bool childMoved = false;
+    for (ColliderRecord* r : b.built) {
+      if (!r || &r->collider->transform() == &t) continue;
+      btTransform lp = LocalPoseOf(t, *r);
+      if (!(lp == r->localPose)) {
+        r->localPose = lp;
+        if (b.compound) b.compound->updateChildTransform(r->childIndex, lp, false);
+        childMoved = true;
+      }
     }
-  }
-  if (childMoved && b.compound) b.compound->recalculateLocalAabb();
-  for (ColliderRecord* r : b.triggers) {
-    if (r->active && &r->collider->transform() != &t) r->localPose = LocalPoseOf(t, *r);
+    if (childMoved && b.compound) b.compound->recalculateLocalAabb();
+    for (ColliderRecord* r : b.triggers) {
+      if (r->active && &r->collider->transform() != &t) r->localPose = LocalPoseOf(t, *r);
+    }
   }
 
   const Vector3 p = t.position();
