@@ -12,11 +12,13 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Core/Behaviour.h"
@@ -38,7 +40,7 @@ constexpr int kCubes = 300;
 constexpr int kBullets = 200;
 constexpr int kGates = 20;
 constexpr float kBulletSpeed = 60.f;
-constexpr int kWarmUpFrames = 400;  // the cubes have settled (and mostly sleep)
+constexpr int kWarmUpFrames = 1;  // measured from the start: the cubes settle during the run
 // The engine's defaults: friction of every collider, angular drag of every body.
 constexpr float kFriction = 0.6f;
 constexpr float kAngularDrag = 0.05f;
@@ -47,8 +49,10 @@ Vector3 CubePosition(int i) {
   return {static_cast<float>(i % 20) * 1.2f - 12.f, 0.5f + static_cast<float>(i / 100) * 1.1f,
           static_cast<float>((i / 20) % 5) * 1.2f};
 }
+// Above the top layer of cubes (which ends at y = 3.2): bullets that knocked cubes about
+// would make both worlds chaotic, and which one did more work would be down to chance.
 Vector3 BulletStart(int i) {
-  return {static_cast<float>(i % 20) * 0.8f - 8.f, 3.f + static_cast<float>(i / 20) * 0.3f, -30.f};
+  return {static_cast<float>(i % 20) * 0.8f - 8.f, 3.5f + static_cast<float>(i / 20) * 0.3f, -30.f};
 }
 float GateZ(int g) { return -20.f + static_cast<float>(g) * 2.5f; }
 
@@ -168,35 +172,19 @@ class BareScene {
     for (int g = 0; g < kGates; ++g) {
       AddStatic(std::make_unique<btBoxShape>(btVector3(10, 2, 0.25f)), btVector3(0, 4.5f, GateZ(g)), true);
     }
-    for (int i = 0; i < kCubes; ++i) {
-      auto shape = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
-      btVector3 inertia;
-      shape->calculateLocalInertia(1.f, inertia);
-      btRigidBody::btRigidBodyConstructionInfo info(1.f, nullptr, shape.get(), inertia);
-      info.m_friction = kFriction;
-      auto body = std::make_unique<btRigidBody>(info);
-      Vector3 p = CubePosition(i);
-      body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
-      body->setDamping(DampingFor(0.f, kStep), DampingFor(kAngularDrag, kStep));
-      world_.addRigidBody(body.get(), kDynamic, kDynamicMeets);
-      shapes_.push_back(std::move(shape));
-      objects_.push_back(std::move(body));
+    // Bodies enter in the engine's build order for bodies registered together.
+    const size_t bodies = kCubes + kBullets;
+    const size_t stride = PhysicsWorld::BuildOrderStride(bodies);
+    for (size_t i = 0, k = 0; i < bodies; ++i, k = (k + stride) % bodies) {
+      if (k < kCubes) {
+        AddCube(static_cast<int>(k));
+      } else {
+        AddBullet(static_cast<int>(k - kCubes));
+      }
     }
-    for (int i = 0; i < kBullets; ++i) {
-      auto shape = std::make_unique<btSphereShape>(0.15f);
-      btRigidBody::btRigidBodyConstructionInfo info(0.f, nullptr, shape.get());
-      info.m_friction = kFriction;
-      auto body = std::make_unique<btRigidBody>(info);
-      body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-      body->forceActivationState(DISABLE_DEACTIVATION);
-      Vector3 p = BulletStart(i);
-      body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
-      body->setInterpolationWorldTransform(body->getWorldTransform());
-      world_.addRigidBody(body.get(), kKinematic, kKinematicMeets);
-      bullets_.push_back(body.get());
-      shapes_.push_back(std::move(shape));
-      objects_.push_back(std::move(body));
-    }
+    // The bullets in the order of their places, as the benchmark moves them.
+    std::sort(bullets_.begin(), bullets_.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
     for (int i = 0; i < kWarmUpFrames; ++i) Frame();
   }
   ~BareScene() {
@@ -209,7 +197,7 @@ class BareScene {
     }
   }
   void Frame() {
-    for (btRigidBody* b : bullets_) {
+    for (auto& [index, b] : bullets_) {
       btTransform t = b->getWorldTransform();
       btVector3 p = t.getOrigin();
       p.setZ(p.z() + kBulletSpeed * kStep);
@@ -228,6 +216,37 @@ class BareScene {
   }
 
  private:
+  void AddCube(int i) {
+    auto shape = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
+    btVector3 inertia;
+    shape->calculateLocalInertia(1.f, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(1.f, nullptr, shape.get(), inertia);
+    info.m_friction = kFriction;
+    auto body = std::make_unique<btRigidBody>(info);
+    Vector3 p = CubePosition(i);
+    body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+    body->setDamping(DampingFor(0.f, kStep), DampingFor(kAngularDrag, kStep));
+    world_.addRigidBody(body.get(), kDynamic, kDynamicMeets);
+    shapes_.push_back(std::move(shape));
+    objects_.push_back(std::move(body));
+  }
+  void AddBullet(int i) {
+    auto shape = std::make_unique<btSphereShape>(0.15f);
+    btRigidBody::btRigidBodyConstructionInfo info(0.f, nullptr, shape.get());
+    info.m_friction = kFriction;
+    auto body = std::make_unique<btRigidBody>(info);
+    // Mass 0 made it static; a kinematic body is not (as the engine sets it).
+    body->setCollisionFlags((body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                            btCollisionObject::CF_KINEMATIC_OBJECT);
+    body->forceActivationState(DISABLE_DEACTIVATION);
+    Vector3 p = BulletStart(i);
+    body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+    body->setInterpolationWorldTransform(body->getWorldTransform());
+    world_.addRigidBody(body.get(), kKinematic, kKinematicMeets);
+    bullets_.push_back({i, body.get()});
+    shapes_.push_back(std::move(shape));
+    objects_.push_back(std::move(body));
+  }
   // Static colliders and triggers are plain collision objects, asleep like static bodies.
   void AddStatic(std::unique_ptr<btCollisionShape> shape, btVector3 at, bool trigger) {
     auto o = std::make_unique<btCollisionObject>();
@@ -250,7 +269,7 @@ class BareScene {
   btDiscreteDynamicsWorld world_;
   std::vector<std::unique_ptr<btCollisionShape>> shapes_;
   std::vector<std::unique_ptr<btCollisionObject>> objects_;
-  std::vector<btRigidBody*> bullets_;
+  std::vector<std::pair<int, btRigidBody*>> bullets_;
   int touching_ = 0;
 };
 

@@ -37,6 +37,7 @@ struct BodyRecord {
   // The enabled solids the Bullet shape was built from; index = child index (nullptr once a
   // record is gone).
   std::vector<ColliderRecord*> built;
+  bool hasChildColliders = false;  // some are on other objects than the body's own
 
   // Bullet body pose = object pose * offset (the centre of a single collider).
   btTransform offset = btTransform::getIdentity();

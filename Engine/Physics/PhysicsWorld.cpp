@@ -98,15 +98,6 @@ void Compact(std::vector<std::unique_ptr<T>>& list, std::vector<std::unique_ptr<
   list.erase(keep, list.end());
 }
 
-// A step through 0..n-1 that visits every index once and jumps far between neighbours:
-// coprime with n, near n times the golden ratio's fraction.
-size_t SpreadStride(size_t n) {
-  if (n < 64) return 1;
-  size_t s = static_cast<size_t>(static_cast<double>(n) * 0.6180339887);
-  while (std::gcd(s, n) != 1) ++s;
-  return s;
-}
-
 // Bullet's world with removal of a body in constant time: Bullet finds a body in its list
 // of moving bodies by a linear search, which made tearing a scene down quadratic. The body
 // keeps its slot in user index 3; the list changes exactly as Bullet's own removal changes
@@ -215,6 +206,15 @@ bool PhysicsWorld::ChildPairAllowed(const btCollisionShape* s0, const btCollisio
   auto* r1 = static_cast<const ColliderRecord*>(s1->getUserPointer());
   if (!r0 || !r1 || !r0->world) return true;
   return r0->world->CollidersMayInteract(*r0, *r1);
+}
+
+// A step through 0..n-1 that visits every index once and jumps far between neighbours:
+// coprime with n, near n times the golden ratio's fraction.
+size_t PhysicsWorld::BuildOrderStride(size_t n) {
+  if (n < 64) return 1;
+  size_t s = static_cast<size_t>(static_cast<double>(n) * 0.6180339887);
+  while (std::gcd(s, n) != 1) ++s;
+  return s;
 }
 
 int PhysicsWorld::broadphasePairCount() const {
@@ -379,6 +379,11 @@ ColliderRecord* PhysicsWorld::RecordOf(const btCollisionObject* obj, int childIn
   auto* b = static_cast<BodyRecord*>(obj->getUserPointer());
   const size_t i = childIndex < 0 ? 0 : static_cast<size_t>(childIndex);
   return i < b->built.size() ? b->built[i] : nullptr;
+}
+
+bool PhysicsWorld::IsSingleCollider(const btCollisionObject* obj) const {
+  if (obj->getUserIndex() == kColliderObject) return true;
+  return obj->getUserIndex() == kBodyObject && static_cast<const BodyRecord*>(obj->getUserPointer())->built.size() <= 1;
 }
 
 ColliderRecord* PhysicsWorld::FindCollider(std::uint64_t serial) const {
@@ -929,6 +934,12 @@ void PhysicsWorld::ResolveCollider(ColliderRecord& r) {
 
 void PhysicsWorld::ResolveBody(BodyRecord& b) {
   if (!b.active) return;
+  // Whether the step must follow colliders on other objects than the body's own.
+  const Transform& t = b.rigidbody->transform();
+  b.hasChildColliders = false;
+  for (auto* list : {&b.solids, &b.triggers}) {
+    for (const ColliderRecord* r : *list) b.hasChildColliders |= &r->collider->transform() != &t;
+  }
   if (!b.body || b.shapeDirty) {
     RebuildBody(b);
     return;
@@ -981,7 +992,7 @@ void PhysicsWorld::ResolveTopology() {
   // fed neighbour after neighbour, grows deep; a spread-out (but fixed) order keeps it
   // shallow, which keeps loading linear.
   const size_t n = dirtyBodies_.size();
-  const size_t stride = SpreadStride(n);
+  const size_t stride = BuildOrderStride(n);
   for (size_t i = 0, k = 0; i < n; ++i, k = (k + stride) % n) {
     BodyRecord* b = dirtyBodies_[k];
     if (!b) continue;
@@ -1043,23 +1054,22 @@ void PhysicsWorld::SyncBody(BodyRecord& b, float dt, bool stepFollows) {
   Transform& t = rb.transform();
   btRigidBody& body = *b.body;
 
-  if (rb.gameObject().layer != b.layer) {
-    b.layer = rb.gameObject().layer;
-  }
   // Colliders on child objects follow their objects' poses relative to the body.
-  bool childMoved = false;
-  for (ColliderRecord* r : b.built) {
-    if (!r || &r->collider->transform() == &t) continue;
-    btTransform lp = LocalPoseOf(t, *r);
-    if (!(lp == r->localPose)) {
-      r->localPose = lp;
-      if (b.compound) b.compound->updateChildTransform(r->childIndex, lp, false);
-      childMoved = true;
+  if (b.hasChildColliders) {
+    bool childMoved = false;
+    for (ColliderRecord* r : b.built) {
+      if (!r || &r->collider->transform() == &t) continue;
+      btTransform lp = LocalPoseOf(t, *r);
+      if (!(lp == r->localPose)) {
+        r->localPose = lp;
+        if (b.compound) b.compound->updateChildTransform(r->childIndex, lp, false);
+        childMoved = true;
+      }
     }
-  }
-  if (childMoved && b.compound) b.compound->recalculateLocalAabb();
-  for (ColliderRecord* r : b.triggers) {
-    if (r->active && &r->collider->transform() != &t) r->localPose = LocalPoseOf(t, *r);
+    if (childMoved && b.compound) b.compound->recalculateLocalAabb();
+    for (ColliderRecord* r : b.triggers) {
+      if (r->active && &r->collider->transform() != &t) r->localPose = LocalPoseOf(t, *r);
+    }
   }
 
   const Vector3 p = t.position();
@@ -1204,13 +1214,18 @@ void PhysicsWorld::CollectContacts() {
     if (n == 0) continue;
     const btCollisionObject* o0 = m->getBody0();
     const btCollisionObject* o1 = m->getBody1();
+    // Objects of one collider give the same records for every point: look them up once.
+    const bool single = IsSingleCollider(o0) && IsSingleCollider(o1);
+    ColliderRecord* s0 = single ? RecordOf(o0, -1) : nullptr;
+    ColliderRecord* s1 = single ? RecordOf(o1, -1) : nullptr;
+    if (single && (!s0 || !s1 || s0 == s1 || !s0->live() || !s1->live())) continue;
     Pair* last = nullptr;
     for (int j = 0; j < n; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       if (pt.getDistance() >= kContactOffset) continue;
-      ColliderRecord* r0 = RecordOf(o0, pt.m_index0);
-      ColliderRecord* r1 = RecordOf(o1, pt.m_index1);
-      if (!r0 || !r1 || r0 == r1 || !r0->live() || !r1->live()) continue;
+      ColliderRecord* r0 = single ? s0 : RecordOf(o0, pt.m_index0);
+      ColliderRecord* r1 = single ? s1 : RecordOf(o1, pt.m_index1);
+      if (!single && (!r0 || !r1 || r0 == r1 || !r0->live() || !r1->live())) continue;
       const bool swap = r0->serial > r1->serial;
       ColliderRecord* ra = swap ? r1 : r0;
       ColliderRecord* rb = swap ? r0 : r1;
@@ -1227,6 +1242,10 @@ void PhysicsWorld::CollectContacts() {
         p.trigger = ra->isTrigger || rb->isTrigger;
         last = &p;
       }
+      if (last->trigger) {
+        if (single) break;  // a trigger pair reports no points: one is enough
+        continue;
+      }
       if (last->count < Collision::kMaxContacts) {
         const int k = last->count++;
         last->point[k] = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
@@ -1236,9 +1255,7 @@ void PhysicsWorld::CollectContacts() {
       }
     }
   }
-  std::sort(current_.begin(), current_.end(), [](const Pair& x, const Pair& y) {
-    return x.a != y.a ? x.a < y.a : x.b < y.b;
-  });
+  SortPairs(current_);
   // One entry per collider pair (a compound body may bring several manifolds).
   size_t out = 0;
   for (size_t i = 0; i < current_.size(); ++i) {
@@ -1356,11 +1373,37 @@ void PhysicsWorld::SweepContinuousTriggers() {
     r->sweepFrom = to;
     r->sweepKnown = true;
   }
-  if (current_.size() != discrete) {
-    std::sort(current_.begin(), current_.end(), [](const Pair& x, const Pair& y) {
-      return x.a != y.a ? x.a < y.a : x.b < y.b;
-    });
+  if (current_.size() != discrete) SortPairs(current_);
+}
+
+// Pairs are large (their contact points): sort their keys, then move each pair once. The
+// manifolds often come in the same order step after step, and then nothing moves.
+void PhysicsWorld::SortPairs(std::vector<Pair>& pairs) {
+  // The index breaks ties (manifolds of one compound pair keep their order), without the
+  // buffer a stable sort would allocate.
+  auto less = [](const PairKey& x, const PairKey& y) {
+    return x.a != y.a ? x.a < y.a : x.b != y.b ? x.b < y.b : x.index < y.index;
+  };
+  // Steady steps bring the same pairs in the same order: then last step's order still holds.
+  bool same = lastPairOrder_.size() == pairs.size();
+  for (size_t i = 0; same && i < pairs.size(); ++i) {
+    same = lastPairOrder_[i].first == pairs[i].a && lastPairOrder_[i].second == pairs[i].b;
   }
+  if (!same) {
+    lastPairOrder_.clear();
+    pairKeys_.clear();
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      lastPairOrder_.push_back({pairs[i].a, pairs[i].b});
+      pairKeys_.push_back({pairs[i].a, pairs[i].b, i});
+    }
+    pairsInOrder_ = std::is_sorted(pairKeys_.begin(), pairKeys_.end(), less);
+    if (!pairsInOrder_) std::sort(pairKeys_.begin(), pairKeys_.end(), less);
+  }
+  if (pairsInOrder_) return;
+  sortedPairs_.clear();
+  for (const PairKey& k : pairKeys_) sortedPairs_.push_back(pairs[k.index]);
+  // Copied back, not swapped: each list keeps the capacity it has grown to.
+  std::copy(sortedPairs_.begin(), sortedPairs_.end(), pairs.begin());
 }
 
 void PhysicsWorld::AddSweptPair(ColliderRecord& self, ColliderRecord& other, size_t discrete) {

@@ -76,6 +76,9 @@ class PhysicsWorld final : public EngineSystem {
   int touchingPairCount() const { return static_cast<int>(touching_.size()); }
   // Pairs the broadphase admitted (the work the narrowphase does each step).
   int broadphasePairCount() const;
+  // Bodies registered together enter Bullet in this order (what keeps its box tree
+  // shallow): the k-th built is number (k * stride) % n of the n, in registration order.
+  static size_t BuildOrderStride(size_t n);
   btDiscreteDynamicsWorld& bulletWorld() { return *world_; }
 
   // --- called by the components -----------------------------------------------------
@@ -104,10 +107,10 @@ class PhysicsWorld final : public EngineSystem {
     Side sa, sb;
     bool trigger = false;
     bool announced = false;  // enter delivered (so an exit is owed)
-    int count = 0;
-    std::array<btVector3, Collision::kMaxContacts> point{};
-    std::array<btVector3, Collision::kMaxContacts> normalOnB{};  // from b towards a
-    std::array<float, Collision::kMaxContacts> separation{};
+    int count = 0;  // contact points kept (none for triggers); only these are set
+    std::array<btVector3, Collision::kMaxContacts> point;
+    std::array<btVector3, Collision::kMaxContacts> normalOnB;  // from b towards a
+    std::array<float, Collision::kMaxContacts> separation;
   };
   struct PendingExit {
     Pair pair;
@@ -146,6 +149,7 @@ class PhysicsWorld final : public EngineSystem {
   void PlaceAttachedTriggers(BodyRecord& b, bool refreshBoxes);
   void WriteBack();
   void CollectContacts();
+  void SortPairs(std::vector<Pair>& pairs);
   void SweepContinuousTriggers();
   void AddSweptPair(ColliderRecord& self, ColliderRecord& other, size_t discrete);
   void DispatchContacts();
@@ -160,6 +164,7 @@ class PhysicsWorld final : public EngineSystem {
   bool CollidersMayInteract(const ColliderRecord& a, const ColliderRecord& b) const;
   bool ObjectsMayInteract(const btCollisionObject* a, const btCollisionObject* b) const;
   ColliderRecord* RecordOf(const btCollisionObject* obj, int childIndex) const;
+  bool IsSingleCollider(const btCollisionObject* obj) const;
   BodyRecord* BodyOf(const btCollisionObject* obj) const;
   bool PassesQuery(const ColliderRecord& r, int layerMask, QueryTriggerInteraction q) const;
   void FillHit(RaycastHit& hit, const ColliderRecord& r, const btVector3& point,
@@ -198,6 +203,14 @@ class PhysicsWorld final : public EngineSystem {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> ignoredPairs_;  // sorted
   bool queriesHitTriggers_ = true;
 
+  struct PairKey {
+    std::uint64_t a, b;
+    size_t index;
+  };
+  std::vector<PairKey> pairKeys_;  // the sorted order of the pairs in lastPairOrder_
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> lastPairOrder_;
+  bool pairsInOrder_ = true;
+  std::vector<Pair> sortedPairs_;
   std::vector<Pair> touching_;  // sorted by (a, b)
   std::vector<Pair> current_;
   std::vector<Pair> entered_;
