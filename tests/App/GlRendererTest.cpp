@@ -1,8 +1,8 @@
 // The world as the window draws it: lit boxes in their material colour with their outline
 // rim, numbers on their faces that only show where the box lets them be seen, and nothing
 // drawn outside the game's picture. Without a display the tests draw through SDL's
-// offscreen driver (EGL); where that gives no GL context, each runs itself again under
-// xvfb-run. With CUBERUN_TEST_SHOTS set to a folder, the numbered-cubes scene is saved
+// offscreen driver (EGL); where that gives no GL context, each runs itself again on a
+// virtual X server. With CUBERUN_TEST_SHOTS set to a folder, the numbered-cubes scene is saved
 // there as a PNG to look at.
 #include <gtest/gtest.h>
 
@@ -27,9 +27,12 @@
 #include "Engine/Render/Material.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Render/TextMesh.h"
+#include "tests/App/VirtualDisplay.h"
 
 namespace cuberun {
 namespace {
+
+namespace testing_support = cuberun::testing;
 
 struct Pixel {
   int r, g, b;
@@ -69,17 +72,19 @@ class GlWindow {
   SDL_GLContext context_ = nullptr;
 };
 
-// Runs the current test again, alone, under a virtual X server; its outcome is this test's.
-void RunUnderXvfb() {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
-    ADD_FAILURE() << "no GL without a display, and no xvfb-run";
+// Runs the current test again, alone, on a virtual X server; its outcome is this test's.
+void RunOnVirtualDisplay() {
+  if (!testing_support::VirtualDisplay::Installed()) {
+    ADD_FAILURE() << "no GL without a display, and no Xvfb";
     return;
   }
+  testing_support::VirtualDisplay display("1024x1024x24");
+  ASSERT_TRUE(display.ok()) << "Xvfb did not start";
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string self = "/proc/" + std::to_string(::getpid()) + "/exe";
-  const std::string command = "xvfb-run -a -s '-screen 0 1024x1024x24' " + self + " --gtest_filter=" +
+  const std::string command = "DISPLAY=" + display.name() + " " + self + " --gtest_filter=" +
                               info->test_suite_name() + "." + info->name() + " >/dev/null 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << "the run under xvfb-run failed; run it with a DISPLAY to see why";
+  EXPECT_EQ(std::system(command.c_str()), 0) << "the run on a virtual display failed; run it with a DISPLAY to see why";
 }
 
 // Which way a label on a unit box's face lies: its local -z (the side it reads from)
@@ -107,7 +112,7 @@ class GlRendererTest : public ::testing::Test {
       const std::string why = SDL_GetError();
       window_.reset();
       if (HaveDisplay()) ADD_FAILURE() << "no GL context: " << why;
-      else RunUnderXvfb();
+      else RunOnVirtualDisplay();
       return false;
     }
     if (!renderer_.Init()) {

@@ -6,22 +6,30 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/App/AppTestSupport.h"
+#include "tests/App/VirtualDisplay.h"
 
 namespace cuberun {
 namespace {
 
 using testing::RunCuberun;
 using testing::TempFolder;
+using testing::VirtualDisplay;
 
-constexpr const char* kXvfb = "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1080x1920x24'";
+constexpr const char* kPhoneScreen = "1080x1920x24";
+
+// The command prefix that runs the window front-end on `display`.
+std::string On(const VirtualDisplay& display) { return "SDL_AUDIODRIVER=dummy DISPLAY=" + display.name(); }
 
 TEST(WindowRunTest, ScreenshotUnderXvfbShowsMoreThanOneColour) {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+  VirtualDisplay display(kPhoneScreen);
+  ASSERT_TRUE(display.ok()) << "Xvfb did not start";
   TempFolder scratch;
   const auto shot = scratch / "frame.png";
   const auto data = scratch / "data";
@@ -29,7 +37,7 @@ TEST(WindowRunTest, ScreenshotUnderXvfbShowsMoreThanOneColour) {
   const testing::RunResult r = RunCuberun(
       {"--frames", "70", "--dt", "0.016666668", "--screenshot", shot.string(), "--screenshot-frame", "60",
        "--data-dir", data.string()},
-      scratch.path(), kXvfb);
+      scratch.path(), On(display));
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(std::filesystem::exists(shot)) << r.err;
   EXPECT_NE(r.err.find("cuberun: window run ended after 70 frames"), std::string::npos) << r.err;
@@ -53,13 +61,15 @@ TEST(WindowRunTest, ScreenshotUnderXvfbShowsMoreThanOneColour) {
 }
 
 TEST(WindowRunTest, ARunThatEndsBeforeTheScreenshotFrameFails) {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+  VirtualDisplay display(kPhoneScreen);
+  ASSERT_TRUE(display.ok()) << "Xvfb did not start";
   TempFolder scratch;
   const auto shot = scratch / "never.png";
   const testing::RunResult r = RunCuberun(
       {"--seconds", "0.2", "--dt", "0.02", "--screenshot", shot.string(), "--screenshot-frame", "500",
        "--data-dir", (scratch / "data").string()},
-      scratch.path(), kXvfb);
+      scratch.path(), On(display));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("no screenshot saved"), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(shot));
@@ -69,7 +79,7 @@ TEST(WindowRunTest, ARunThatEndsBeforeTheScreenshotFrameFails) {
 // button through the engine's event system in both front-ends: it checks the network
 // again (a second "No Internet"); a tap beside it does nothing.
 TEST(WindowRunTest, ATapOnRetryReachesTheButtonInBothFrontEnds) {
-  const bool haveXvfb = std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+  const bool haveXvfb = VirtualDisplay::Installed();
   struct Case {
     bool window;
     float x, y;  // viewport units, origin bottom left
@@ -86,6 +96,11 @@ TEST(WindowRunTest, ATapOnRetryReachesTheButtonInBothFrontEnds) {
     SCOPED_TRACE(std::string(c.window ? "window" : "headless") + " tap at " + std::to_string(c.x) + " " +
                  std::to_string(c.y));
     if (c.window && !haveXvfb) continue;
+    std::optional<VirtualDisplay> display;
+    if (c.window) {
+      display.emplace(kPhoneScreen);
+      ASSERT_TRUE(display->ok()) << "Xvfb did not start";
+    }
     TempFolder scratch;
     const auto script = scratch / "tap.txt";
     const std::string at = std::to_string(c.x) + " " + std::to_string(c.y);
@@ -95,7 +110,7 @@ TEST(WindowRunTest, ATapOnRetryReachesTheButtonInBothFrontEnds) {
                                      script.string(), "--data-dir", (scratch / "data").string(), "--log",
                                      (scratch / "run.log").string()};
     if (!c.window) args.push_back("--headless");
-    const testing::RunResult r = RunCuberun(args, scratch.path(), c.window ? kXvfb : "");
+    const testing::RunResult r = RunCuberun(args, scratch.path(), display ? On(*display) : "");
     ASSERT_EQ(r.status, 0) << r.err;
     int checks = 0;
     for (const std::string& line : testing::Lines(testing::ReadFile(scratch / "run.log")))
@@ -107,22 +122,23 @@ TEST(WindowRunTest, ATapOnRetryReachesTheButtonInBothFrontEnds) {
 // The window front-end takes SIGTERM the way the headless one does (StopSignalTest): the
 // quit save, the end line, exit 0. SDL's own handlers would turn it into a window close.
 TEST(WindowRunTest, SigtermEndsAWindowRunLikeAQuit) {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+  VirtualDisplay display(kPhoneScreen);
+  ASSERT_TRUE(display.ok()) << "Xvfb did not start";
   TempFolder scratch;
-  const auto log = scratch / "run.log", pidFile = scratch / "pid", statusFile = scratch / "status";
-  // The game runs under a shell inside xvfb-run, which notes its pid and exit status.
-  const std::string shell = "SDL_AUDIODRIVER=dummy \"$0\" \"$@\" & echo $! >" + testing::Quote(pidFile.string()) +
-                            "; wait $!; echo $? >" + testing::Quote(statusFile.string());
-  testing::BackgroundProcess xvfb("/usr/bin/xvfb-run",
-                                  {"-a", "-s", "-screen 0 1080x1920x24", "sh", "-c", shell,
+  const auto log = scratch / "run.log";
+  // env runs the game in its own place, so the signal and the exit status are the game's.
+  testing::BackgroundProcess game("/usr/bin/env",
+                                  {"SDL_AUDIODRIVER=dummy", "DISPLAY=" + display.name(),
                                    testing::CuberunBinary().string(), "--offline", "--level", "2", "--data-dir",
                                    (scratch / "data").string(), "--log", log.string()},
                                   scratch / "out", scratch / "err");
-  ASSERT_TRUE(xvfb.started());
+  ASSERT_TRUE(game.started());
   ASSERT_TRUE(testing::WaitForText(log, "levelNumber 2")) << testing::ReadFile(scratch / "err");
-  ::kill(std::stoi(testing::ReadFile(pidFile)), SIGTERM);
-  ASSERT_TRUE(WIFEXITED(xvfb.Wait()));
-  EXPECT_EQ(testing::ReadFile(statusFile), "0\n");
+  game.Signal(SIGTERM);
+  const int status = game.Wait();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
   const std::string text = testing::ReadFile(log);
   EXPECT_NE(text.find("cuberun: SIGTERM received; quitting"), std::string::npos) << text;
   EXPECT_NE(text.find("cuberun: window run ended after"), std::string::npos) << text;

@@ -75,8 +75,9 @@ struct JumpCase {
 TEST_F(CubeTest, TheJumpRadiusFollowsTheFlagsAndALonelyCubeJumpsStraightUp) {
   Enter();
   const JumpCase cases[] = {{false, false, 4.75f}, {true, false, 6.25f}, {false, true, 3.25f}, {true, true, 3.25f}};
-  auto* flags = engine::GameObject::Create("Flags")->AddComponent<FirebaseRemoteConfig>();
-  FirebaseRemoteConfig::instance = flags;
+  // The boot scene's holder survives into the level; a second one would destroy itself.
+  FirebaseRemoteConfig* flags = FirebaseRemoteConfig::Instance();
+  ASSERT_NE(flags, nullptr);
   for (const auto& c : cases) {
     flags->isMoreCubeJumpField = c.more;
     flags->isLessCubeJumpField = c.less;
@@ -91,7 +92,8 @@ TEST_F(CubeTest, TheJumpRadiusFollowsTheFlagsAndALonelyCubeJumpsStraightUp) {
     control->cubeListInMergeField.clear();
     engine::DestroyImmediate(&cube->gameObject());
   }
-  FirebaseRemoteConfig::instance = nullptr;
+  engine::DestroyImmediate(&flags->gameObject());
+  ASSERT_EQ(FirebaseRemoteConfig::Instance(), nullptr);
   // Without the flag holder (a level entered without the boot scene) every flag reads false.
   Cube* cube = FieldCube(7, {3.f, 0.5f, 10.f});
   game.driver.Step();

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "Engine/Core/Random.h"
+#include "Engine/Core/SceneManager.h"
 #include "Engine/UI/Text.h"
 #include "Scripts/Flow/GameManager.h"
 #include "Scripts/Flow/LevelLoader.h"
@@ -129,6 +131,16 @@ TEST(LevelFlowTest, SingletonsOfAnUnloadedSceneAreGone) {
   EXPECT_EQ(LevelManager::Instance(), nullptr);
 }
 
+// The draw is the level manager's alone: level scenes that hold nothing else keep the
+// thousand loads of a draw table quick.
+void RegisterBareLevelScenes() {
+  for (int index = 1; index <= LevelManager::kLastLevelScene; ++index) {
+    engine::SceneManager::RegisterScene(index, "Level" + std::to_string(index), [] {
+      engine::GameObject::Create("LevelManager")->AddComponent<LevelManager>();
+    });
+  }
+}
+
 // Draws the scene after `from` in endless mode with the given saved last four.
 int DrawNext(GameTestDriver& game, int from, const std::array<int, 4>& saved, std::uint32_t seed) {
   game.store().SetInt("isLastLevel", 1);
@@ -164,6 +176,7 @@ TEST(LevelFlowTest, EndlessDrawSkipsTheLastFourAndTheEndsOfTheCandidateList) {
       {55, {0, 0, 0, 0}, Range(6, 51)},
   };
   GameTestDriver game;
+  RegisterBareLevelScenes();
   for (const auto& c : cases) {
     std::set<int> seen;
     for (std::uint32_t seed = 1; seed <= 500; ++seed) {
