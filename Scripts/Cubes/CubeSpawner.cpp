@@ -208,6 +208,8 @@ void CubeSpawner::SpawnCube(int levelSpawn, bool hasReadyCube, int readyCubeInde
     case CubeType::NormalCube:
       if (hasReadyCube && readyCubeIndex >= 0 && readyCubeIndex < static_cast<int>(willSpawnUpgradedCubes.size())) {
         ready = willSpawnUpgradedCubes[readyCubeIndex].get();
+        // A prepared cube of another level (its copy went, or the box was given another cube).
+        if (ready && ready->level != levelSpawn) ready = nullptr;
       }
       if (ready == nullptr) templ = CubeTemplateOfLevel(levelSpawn);
       break;
