@@ -85,6 +85,8 @@ class CubeSpawner : public engine::Behaviour {
   static int ClampedStarCapacity(int storedCount);
   // Damage needed for each of the four stars at damage per second `damage`, for the flags.
   static std::array<float, kMaxStars> UpgradeTargetsFor(float damage, bool easy, bool hard);
+  // World height of an object, from what it draws (or its scale when it draws nothing).
+  static float WorldHeight(const engine::GameObject& obj);
 
   void OnHitByBullet(float hitAmount);
   void StackCube();

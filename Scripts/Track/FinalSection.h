@@ -64,6 +64,15 @@ class FinalSection : public engine::Behaviour, public SceneSingleton<FinalSectio
   static float PricingValue(float fireRate, float damage, int gunCount);
   // The row from which far rows are priced at V, for the highest opened cube level.
   static int LimitRow(int highestOpenedCubeLevel, int count);
+  // The best-reward count as the store holds it, clamped to 0..2 (a log line when it was not).
+  static int ClampedBestRewardCount(int storedCount);
+
+  // The count the running variant prices and builds with (0 in the default variant).
+  int ActiveBestRewardCount() const;
+  // The current value of the boxes of row `row` (clamped into the rows built).
+  float RowValue(int row) const;
+  // What a chest opening at `openLevel` costs: the mean of the rows before and after it.
+  float ChestPrice(int openLevel) const;
 
   void SetFinalObtaclesValues();
   // Gives the furthest broken row's reward cube; once per run, later calls do nothing.
@@ -93,4 +102,7 @@ class FinalSection : public engine::Behaviour, public SceneSingleton<FinalSectio
   engine::Random hiddenCubeRandom_;
   bool rewardGiven_ = false;
   bool building_ = false;
+  bool moreFinalPlatforms_ = false;
+  // The finish line was crossed before the rows were numbered: price them when they are.
+  bool pricePending_ = false;
 };

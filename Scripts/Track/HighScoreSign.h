@@ -5,8 +5,6 @@
 
 class HighScoreSign : public engine::Behaviour, public SceneSingleton<HighScoreSign> {
  public:
-  static constexpr const char* kHighScoreKey = "highScore";
-
   float highScorePos = 0.f;
 
   HighScoreSign() = default;
