@@ -76,5 +76,7 @@ inline constexpr FloatKey minCanOpenCubeLevel2{"minCanOpenCubeLevel2", 1.f};
 inline constexpr IntKey highestOpenedGunLevel{"highestOpenedGunLevel", 1};
 inline constexpr IntKey finalBestRewardReceivedCount{"finalBestRewardReceivedCount", 0};
 inline constexpr BoolKey hasReceivedPlatformChest{"hasReceivedPlatformChest", false};
+// Kept by the final section's high-score sign itself, not by DataManager.
+inline constexpr FloatKey highScore{"highScore", 0.f};
 
 }  // namespace SavedKeys
