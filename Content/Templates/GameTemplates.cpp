@@ -6,11 +6,13 @@
 #include "Content/Templates/GunTemplates.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Physics/LayerMask.h"
+#include "Engine/Physics/Rigidbody.h"
 #include "Engine/Physics/SphereCollider.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/UI/RectTransform.h"
 #include "Engine/UI/Text.h"
 #include "Scripts/Cubes/Cube.h"
+#include "Scripts/Runner/Bullet.h"
 #include "Scripts/Runner/Gun.h"
 #include "Engine/Render/ParticleSystem.h"
 #include "Engine/Render/TextMesh.h"
@@ -41,7 +43,15 @@ engine::GameObject* GameTemplates::BuildBullet() {
   go->layer = engine::LayerMask::NameToLayer("Bullet");
   go->transform().SetLocalScale(engine::Vector3::one * 0.25f);
   go->AddComponent<engine::MeshRenderer>(engine::Mesh::Primitive(engine::PrimitiveType::Sphere));
-  go->AddComponent<engine::SphereCollider>()->SetIsTrigger(true);
+  auto* collider = go->AddComponent<engine::SphereCollider>();
+  collider->SetIsTrigger(true);
+  // 43 units a second cross more than a unit per step: swept, so no thin target is jumped.
+  collider->SetContinuous(true);
+  // A trigger meets static targets only from a body; the bullet moves itself.
+  auto* body = go->AddComponent<engine::Rigidbody>();
+  body->SetIsKinematic(true);
+  body->SetUseGravity(false);
+  go->AddComponent<Bullet>();
   return go;
 }
 

@@ -8,34 +8,6 @@
 #include "Engine/Core/Transform.h"
 #include "Scripts/Utils/LogFormat.h"
 
-void Gun::FireEnabled(bool active) { canFire = active; }
-
-void Gun::SetGunProperty(float fireRate1, float damage1, float fireRange1) {
-  fireRate = std::clamp(fireRate1, kMinFireRate, kMaxFireRate);
-  damage = std::clamp(damage1, kMinDamage, kMaxDamage);
-  fireRange = std::clamp(fireRange1, kMinFireRange, kMaxFireRange);
-  fireRateTimer = 1.f / fireRate;
-}
-
-void Gun::SetGunPropertySeperatly(PropertyType propertyType, float value) {
-  switch (propertyType) {
-    case PropertyType::fireRate:
-      fireRate = std::clamp(value, kMinFireRate, kMaxFireRate);
-      break;
-    case PropertyType::damage:
-      damage = std::clamp(value, kMinDamage, kMaxDamage);
-      break;
-    case PropertyType::fireRange:
-      fireRange = std::clamp(value, kMinFireRange, kMaxFireRange);
-      break;
-  }
-}
-
-void Gun::SetShootType(ShootType shootType1) {
-  // A pattern only ever widens.
-  if (static_cast<int>(shootType1) > static_cast<int>(shootType)) shootType = shootType1;
-}
-
 void Gun::UpdateGunAdditionPoints() {
   const std::size_t n = additionGunPackObjects.size();
   gunAdditionOpenIndexPoints.clear();

@@ -39,7 +39,7 @@ engine::GameObject* GenericObjectPool::GetPooled(engine::Transform* parent) {
   while (!pool.empty() && !pool.front()) pool.pop_front();
   engine::GameObject* obj = nullptr;
   if (pool.empty()) {
-    if (!prefab) return nullptr;
+    if (!prefab || !canGrow) return nullptr;
     obj = engine::Instantiate(prefab.get(), parent);
   } else {
     obj = pool.front().get();

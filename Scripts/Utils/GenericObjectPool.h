@@ -11,13 +11,16 @@ class GenericObjectPool : public engine::Behaviour {
   engine::Ref<engine::GameObject> prefab;
   engine::Ref<engine::Transform> defaultParent;
   int prewarmCount = 5;
+  // A pool that may not grow answers null once its copies are all taken.
+  bool canGrow = true;
   std::deque<engine::Ref<engine::GameObject>> pool;
   engine::Ref<engine::Transform> poolHolder;
   bool initialized = false;
 
   // Ignored once the pool is set up (the first template stays).
   void Initialize(engine::GameObject* templ, engine::Transform* parent, int prewarm);
-  // An active copy under parent (defaultParent when null); a new copy when none is idle.
+  // An active copy under parent (defaultParent when null); a new copy when none is idle
+  // and the pool may grow, else null.
   engine::GameObject* GetPooled(engine::Transform* parent = nullptr);
   // Makes the copy idle again; null is ignored.
   void ReturnToPool(engine::GameObject* obj);
