@@ -105,6 +105,8 @@ void Gate::Update() {
   if (hasWall && wallBarObj && wallBarPoint) wallBarObj->transform().SetPosition(wallBarPoint->position());
 }
 
+void Gate::OnDestroy() { engine::Destroy(wallBarObj.get()); }
+
 void Gate::UpdateValue(float amountValue) {
   // A standing wall takes the hit instead of the number.
   if (IsValueGate(gateType) && !hasWall) value += amountValue;

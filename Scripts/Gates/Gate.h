@@ -110,6 +110,8 @@ class Gate : public engine::Behaviour {
 
   void Start() override;
   void Update() override;
+  // The bar lives under the world canvas, not under the gate: it goes with the gate.
+  void OnDestroy() override;
 
  private:
   void ShowLook();

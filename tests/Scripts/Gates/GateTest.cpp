@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "Engine/Physics/BoxCollider.h"
+#include "Engine/Physics/Physics.h"
 #include "Engine/Physics/Rigidbody.h"
 #include "tests/Scripts/Gates/GateScene.h"
 
@@ -163,6 +165,15 @@ TEST_F(GateTest, AMovingGateSlidesToPlusThreeFirstThenBetweenTheBoundsWithoutOve
   // 2 units to +3 and 6 on to -3 at 3.8 units per second (the first frame is the gate's Start).
   EXPECT_NEAR(firstAtPlus, 2.f / 3.8f, 2.5f * kFrame);
   EXPECT_NEAR(firstAtMinus - firstAtPlus, 6.f / 3.8f, 2.5f * kFrame);
+
+  // The frame the runner drives through slides with the gate, not only its look.
+  std::array<engine::Collider*, 4> found{};
+  const engine::Vector3 at = gate->transform().position();
+  const int n = engine::Physics::OverlapSphereNonAlloc(at, 0.1f, found, engine::Physics::AllLayers,
+                                                       engine::QueryTriggerInteraction::Collide);
+  EXPECT_TRUE(std::find(found.begin(), found.begin() + n, gate->gameObject().GetComponent<engine::BoxCollider>()) !=
+              found.begin() + n);
+  EXPECT_GT(std::fabs(at.x - 1.f), 1.f);  // far from where it was built
 }
 
 TEST_F(GateTest, UnderSteadyFireThePulseAndTheSoundKeepTheirLocksAndTheLabelSettles) {

@@ -122,6 +122,16 @@ TEST_F(GateWallTest, AFallenBrickIsThrownOnceUpAndBackAndAMissingOneIsSkipped) {
   EXPECT_TRUE(Body(gate->fallBricks[3])->isKinematic());
 }
 
+TEST_F(GateWallTest, AGateThatGoesWithItsWallStandingTakesItsBarAlong) {
+  Gate* gate = BuildWalledGate(2);
+  gate->UpdateValue(10.f);
+  const engine::Ref<engine::GameObject> bar = gate->wallBarObj;
+  ASSERT_TRUE(bar && bar->activeSelf());
+  engine::Destroy(&gate->gameObject());
+  Frame(2);
+  EXPECT_FALSE(bar);
+}
+
 TEST_F(GateWallTest, TheBarFollowsASlidingWalledGate) {
   BuildManagers(10.f);
   Gate* gate = BuildGate(Type::FireRate, 0.f, {0.f, 0.f, 10.f}, {1.f, 2});
