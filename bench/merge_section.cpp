@@ -5,10 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "Content/Scenes/GameScenes.h"
@@ -19,38 +16,7 @@
 #include "Engine/Storage/SettingsStore.h"
 #include "Scripts/Cubes/Cube.h"
 #include "Scripts/Sections/GeneralControl.h"
-
-namespace {
-std::atomic<long long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  std::size_t a = static_cast<std::size_t>(align);
-  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-  throw std::bad_alloc();
-}
-// Every replacement above takes its memory from malloc, so free releases it; GCC's
-// pairing check cannot see that.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "bench/support/BenchSupport.h"
 
 namespace {
 
@@ -81,7 +47,7 @@ double Percentile(std::vector<double> v, double p) {
 void BM_MergeSectionFrame(benchmark::State& state) {
   engine::Log::SetEchoToStderr(false);
   std::vector<double> frameMs;
-  double steadyAllocations = 0.0;
+  bench::FrameAllocations steady, blast;
   for (auto _ : state) {
     engine::HeadlessDriver driver;
     RegisterGameScenes();
@@ -100,20 +66,31 @@ void BM_MergeSectionFrame(benchmark::State& state) {
     control->GetBombCube();
     control->ShootCube();
     frameMs.clear();
+    blast = bench::FrameAllocations();
     for (int i = 0; i < kMeasuredFrames; ++i) {
       const auto start = std::chrono::steady_clock::now();
+      blast.Begin();
       driver.Step();
+      blast.End();
       frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     driver.RunSeconds(3.f);  // the thrown cubes come to rest
-    const long long before = gAllocations.load();
-    driver.Step(kSteadyFrames);
-    steadyAllocations = static_cast<double>(gAllocations.load() - before) / kSteadyFrames;
+    steady = bench::FrameAllocations();
+    for (int i = 0; i < kSteadyFrames; ++i) {
+      steady.Begin();
+      driver.Step();
+      steady.End();
+    }
   }
   state.counters["median_ms"] = Percentile(frameMs, 0.5);
   state.counters["worst_ms"] = *std::max_element(frameMs.begin(), frameMs.end());
   state.counters["cubes"] = kFieldCubes;
-  state.counters["allocs_per_steady_frame"] = steadyAllocations;
+  const bool counted = bench::AllocationCountingAvailable();
+  state.counters["allocs_per_steady_frame"] = counted ? steady.perFrame() : -1.0;
+  state.counters["allocs_worst_steady_frame"] = counted ? static_cast<double>(steady.worst()) : -1.0;
+  // The blast frames may allocate (a bomb's throw and the explosion's effect copies); shown so
+  // that a counter which silently counts nothing stands out.
+  state.counters["allocs_per_blast_frame"] = counted ? blast.perFrame() : -1.0;
 }
 BENCHMARK(BM_MergeSectionFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
