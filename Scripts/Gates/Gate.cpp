@@ -5,7 +5,7 @@
 
 #include "Engine/Audio/AudioSource.h"
 #include "Engine/Core/GameObject.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Core/Transform.h"

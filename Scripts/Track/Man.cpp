@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Engine/Core/GameObject.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Core/Tween.h"
 #include "Engine/Physics/Collider.h"

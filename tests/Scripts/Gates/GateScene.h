@@ -14,7 +14,7 @@
 #include "Engine/Audio/AudioSystem.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/HeadlessDriver.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Physics/BoxCollider.h"

@@ -11,7 +11,7 @@
 #include "Content/Templates/CubeTemplates.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/HeadlessDriver.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Physics/BoxCollider.h"
 #include "Engine/Render/MeshRenderer.h"
