@@ -1,12 +1,13 @@
-// One frame at the game's smallest fixed step (7.5 ms) of a busy scene: 300 dynamic cubes
-// settling on a plane and 200 fast kinematic bullets crossing trigger gates, through the
-// engine (sync, step, write-back, contact dispatch) and through a bare Bullet world set up
-// exactly as the engine sets up its own: the same objects and flags, the same pair rules
-// (nothing between static things, solids only with a dynamic one) as collision groups and
-// masks, the same friction and damping, boxes refreshed only for active objects. Both
-// print the pairs their broadphase keeps and the touching manifolds, so a reader sees the
-// work is the same, and their heap allocations per frame; the ratio engine / bare is
-// printed at the end (required at most 1.3, goal at most 1.1).
+// 1500 frames at the game's smallest fixed step (7.5 ms) of a busy scene, from its start:
+// 300 dynamic cubes settling on a plane and 200 fast kinematic bullets crossing trigger
+// gates above them, through the engine (sync, step, write-back, contact dispatch) and
+// through a bare Bullet world set up exactly as the engine sets up its own: the same
+// objects, flags and order, the same pair rules (nothing between static things, solids only
+// with a dynamic one) as collision groups and masks, the same friction and damping, boxes
+// refreshed only for active objects. Both print the pairs their broadphase keeps and the
+// touching manifolds, so a reader sees the work is the same, and their heap allocations
+// per settled frame; the ratio engine / bare, measured side by side, is printed at the end
+// (required at most 1.3, goal at most 1.1).
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -41,6 +42,7 @@ constexpr int kBullets = 200;
 constexpr int kGates = 20;
 constexpr float kBulletSpeed = 60.f;
 constexpr int kWarmUpFrames = 1;  // measured from the start: the cubes settle during the run
+constexpr int kSettleFrames = 400;  // ...but allocations are counted once they have settled
 // The engine's defaults: friction of every collider, angular drag of every body.
 constexpr float kFriction = 0.6f;
 constexpr float kAngularDrag = 0.05f;
@@ -138,7 +140,7 @@ class EngineScene {
 void BM_EngineFrame(benchmark::State& state) {
   EngineScene scene;
   const std::int64_t stepsBefore = scene.world().stepCount();
-  bench::FrameAllocations allocs;
+  bench::FrameAllocations allocs(kSettleFrames);
   for (auto _ : state) {
     allocs.Begin();
     scene.Frame();
@@ -275,7 +277,7 @@ class BareScene {
 
 void BM_BareBulletFrame(benchmark::State& state) {
   BareScene scene;
-  bench::FrameAllocations allocs;
+  bench::FrameAllocations allocs(kSettleFrames);
   for (auto _ : state) {
     allocs.Begin();
     scene.Frame();

@@ -593,13 +593,10 @@ void PhysicsWorld::RigidbodyChanged(Rigidbody& rb) {
   if (!b) return;
   // A body not built yet is built with its settings of the moment; one out of the world is
   // rebuilt when it comes back.
+  // Rebuilt at the next resolve (or body access), so that switching many bodies at once
+  // rebuilds them as one batch.
   b->shapeDirty = true;
-  if (!b->body) return;
-  if (b->active) {
-    RebuildBody(*b);
-  } else {
-    MarkDirty(*b);
-  }
+  if (b->body) MarkDirty(*b);
 }
 
 btRigidBody* PhysicsWorld::BodyFor(Rigidbody& rb) {

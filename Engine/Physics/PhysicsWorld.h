@@ -103,6 +103,9 @@ class PhysicsWorld final : public EngineSystem {
     Vector3 velocity;
   };
   struct Pair {
+    // User-provided, so that a new pair is not zero-filled first (its points are set as
+    // they are counted).
+    Pair() {}
     std::uint64_t a = 0, b = 0;  // collider serials, a < b
     Side sa, sb;
     bool trigger = false;

@@ -70,8 +70,15 @@ void Rigidbody::SetCollisionDetectionMode(CollisionDetectionMode mode) {
   if (link_.record) link_.world->RigidbodyChanged(*this);
 }
 
+// The getters see pending changes applied (a body switched to kinematic reads at rest).
+const btRigidBody* Rigidbody::LiveBody() const {
+  if (!link_.record || !link_.record->active) return nullptr;
+  if (link_.record->shapeDirty && link_.record->body) return link_.world->BodyFor(const_cast<Rigidbody&>(*this));
+  return link_.record->body.get();
+}
+
 Vector3 Rigidbody::velocity() const {
-  if (link_.record && link_.record->active && link_.record->body) return FromBt(link_.record->body->getLinearVelocity());
+  if (const btRigidBody* body = LiveBody()) return FromBt(body->getLinearVelocity());
   return velocity_;
 }
 
@@ -87,7 +94,7 @@ void Rigidbody::SetVelocity(Vector3 v) {
 }
 
 Vector3 Rigidbody::angularVelocity() const {
-  if (link_.record && link_.record->active && link_.record->body) return FromBt(link_.record->body->getAngularVelocity());
+  if (const btRigidBody* body = LiveBody()) return FromBt(body->getAngularVelocity());
   return angularVelocity_;
 }
 

@@ -8,6 +8,8 @@
 #include "Engine/Core/Math.h"
 #include "Engine/Physics/WorldLink.h"
 
+class btRigidBody;
+
 namespace engine {
 
 class PhysicsWorld;
@@ -107,6 +109,7 @@ class Rigidbody : public Component {
 
  private:
   friend class PhysicsWorld;
+  const btRigidBody* LiveBody() const;
 
   float mass_ = 1.f;
   bool isKinematic_ = false;

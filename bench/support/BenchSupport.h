@@ -19,8 +19,15 @@ std::int64_t ThreadAllocations();
 //   allocs.Report(state);
 class FrameAllocations {
  public:
+  // `unsteadyFrames`: the first frames (a scene still settling, pools still growing) are
+  // run but not counted.
+  explicit FrameAllocations(int unsteadyFrames = 0) : skip_(unsteadyFrames) {}
   void Begin() { start_ = ThreadAllocations(); }
   void End() {
+    if (skip_ > 0) {
+      --skip_;
+      return;
+    }
     const std::int64_t n = ThreadAllocations() - start_;
     total_ += n;
     if (n > worst_) worst_ = n;
@@ -32,6 +39,7 @@ class FrameAllocations {
   void Report(benchmark::State& state) const;
 
  private:
+  int skip_ = 0;
   std::int64_t start_ = 0;
   std::int64_t total_ = 0;
   std::int64_t worst_ = 0;

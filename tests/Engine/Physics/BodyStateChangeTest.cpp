@@ -63,6 +63,28 @@ TEST_F(BodyStateChangeTest, BodiesMadeDynamicTakeAnImpulseGivenInTheSameCall) {
   }
 }
 
+// Many moving bodies frozen at once (switched to kinematic in one loop, rebuilt together at
+// the next step): each reads at rest at once and stays where it was.
+TEST_F(BodyStateChangeTest, BodiesSwitchedToKinematicTogetherReadAtRestAndStay) {
+  std::vector<Rigidbody*> bodies;
+  for (int i = 0; i < 80; ++i) {
+    GameObject* go = DynamicBox("Box" + std::to_string(i), {static_cast<float>(i) * 2.f, 5, 0});
+    auto* rb = go->GetComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    rb->SetVelocity({0, 0, 3});
+    bodies.push_back(rb);
+  }
+  Steps(5);
+  for (Rigidbody* rb : bodies) rb->SetIsKinematic(true);
+  std::vector<Vector3> at;
+  for (Rigidbody* rb : bodies) {
+    EXPECT_EQ(rb->velocity(), Vector3::zero);
+    at.push_back(rb->transform().position());
+  }
+  Steps(5);
+  for (size_t i = 0; i < bodies.size(); ++i) EXPECT_EQ(bodies[i]->transform().position(), at[i]);
+}
+
 // Picked up (trigger, kinematic), carried over the ground by its transform, dropped (solid,
 // dynamic): it lands on the ground and says so once.
 TEST_F(BodyStateChangeTest, CarriedAsATriggerThenDroppedLandsAndCollidesOnce) {
