@@ -47,6 +47,9 @@ struct Binding {
   Field DataManager::*field;
   SaveStep step;
 };
+// Clang before 17 deduces no aggregate's arguments by itself.
+template <class Key, class Field>
+Binding(const Key*, Field DataManager::*, SaveStep) -> Binding<Key, Field>;
 
 constexpr auto kSavedFields = std::tuple{
     Binding{&SavedKeys::addHumanIndex, &DataManager::addHumanIndex, SaveStep::Upgrades},

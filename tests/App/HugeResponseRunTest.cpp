@@ -21,11 +21,15 @@ TEST(HugeResponseRunTest, OversizedAbTestAnswersFailTheFetchAndKeepMemoryBounded
   long peak = 0;
   auto run = [&](const std::string& path, const std::string& name) {
     const auto log = scratch / (name + ".log");
+    // A run of fixed length can end before a slow transfer does: the game is stopped (and
+    // saves as on a quit) once the fetch has ended, however long that takes.
     testing::BackgroundProcess game(testing::CuberunBinary(),
-                                    {"--headless", "--seconds", "3", "--data-dir", (scratch / name).string(),
+                                    {"--headless", "--seconds", "3600", "--data-dir", (scratch / name).string(),
                                      "--api-url", server.Url(path), "--log", log.string()},
                                     scratch / (name + ".out"), scratch / (name + ".err"));
-    peak = 0;
+    EXPECT_TRUE(testing::WaitForText(log, "[NB BW RemoteConfig] Fetch ")) << ReadFile(log);
+    peak = game.PeakKilobytes();  // the high-water mark so far
+    game.Signal(SIGTERM);
     const int status = game.WaitWatchingMemory(peak);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(scratch / (name + ".err"));
     EXPECT_GT(peak, 0);
