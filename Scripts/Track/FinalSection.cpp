@@ -113,6 +113,7 @@ engine::Routine FinalSection::IEBuild() {
     openedChestCount = data->openedChestCount;
     finalBestRewardReceivedCount = ClampedBestRewardCount(data->finalBestRewardReceivedCount);
     hasReceivedPlatformChest = data->hasReceivedPlatformChest;
+    progressLoaded_ = true;
   }
   const int count = ActiveBestRewardCount();
   finalMultipleObstacleCount = moreFinalPlatforms_ ? kVariants[count].rows : kDefaultRowCount;

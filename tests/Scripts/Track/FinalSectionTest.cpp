@@ -233,6 +233,26 @@ TEST_F(FinalSectionTest, TheDefaultVariantKeepsThePlatformProgressItDoesNotPlay)
   EXPECT_FLOAT_EQ(ValueOfRow(0), 5.f) << "priced with count 0";
 }
 
+TEST_F(FinalSectionTest, TheLevelEndSavesTheCountersOnlyOnceTheSectionHasReadThem) {
+  SavedKeys::Write(SavedKeys::finalBestRewardReceivedCount, 1);
+  SavedKeys::Write(SavedKeys::hasReceivedPlatformChest, true);
+  data->Load();
+  engine::GameObject* idle = engine::GameObject::Create("FinalSection");
+  idle->SetActive(false);  // the runner section never began
+  idle->AddComponent<FinalSection>();
+  data->Save();
+  EXPECT_EQ(SavedKeys::Read(SavedKeys::finalBestRewardReceivedCount), 1);
+  EXPECT_TRUE(SavedKeys::Read(SavedKeys::hasReceivedPlatformChest));
+  engine::Destroy(idle);
+  driver->Step();
+
+  BuildSection();
+  section->GetFinalBestReward();
+  data->Save();
+  EXPECT_EQ(SavedKeys::Read(SavedKeys::finalBestRewardReceivedCount), 2);
+  EXPECT_FALSE(SavedKeys::Read(SavedKeys::hasReceivedPlatformChest));
+}
+
 TEST_F(FinalSectionTest, ThePlatformVariantPlaysTheCountsRowsLevelsAndBestReward) {
   flags->isMoreFinalPlatformVersion = true;
   engine::LogCapture log;
