@@ -6,6 +6,7 @@
 
 #include "Engine/Core/Random.h"
 #include "Engine/Physics/Rigidbody.h"
+#include "Engine/Render/Camera.h"
 #include "Scripts/Progress/SavedKeys.h"
 #include "Scripts/Runner/Gun.h"
 #include "Scripts/Runner/RunObject.h"
@@ -215,6 +216,7 @@ TEST_F(FinalSectionTest, TheBestRewardRaisesTheCountUpToTwoAndClearsTheHighScore
     EXPECT_FLOAT_EQ(SavedKeys::Read(SavedKeys::highScore), 0.f);
     ASSERT_FALSE(control->cubeListStacked.empty());
     EXPECT_EQ(control->cubeListStacked.back()->level, 20);
+    EXPECT_FALSE(control->cubeListStacked.back()->gameObject().isTemplate());
     engine::Destroy(&section->gameObject());
     engine::Destroy(&sign->gameObject());
     driver->Step();
@@ -317,6 +319,24 @@ TEST_F(FinalSectionTest, AFinishLineCrossedBeforeTheRowsAreNumberedPricesThemWhe
   section->SetFinalObtaclesValues();
   Settle(30);
   EXPECT_FLOAT_EQ(ValueOfRow(6), 400.f);
+}
+
+TEST_F(FinalSectionTest, TheCameraSeesFartherAsTheRunnerNearsTheSection) {
+  auto* camera = engine::GameObject::Create("Camera")->AddComponent<engine::Camera>();
+  camera->gameObject().tag = "MainCamera";
+  BuildSection();  // at z = 300
+  const struct {
+    float runnerZ;
+    int passed;
+    float farClip;
+  } steps[] = {{150.f, 0, 1000.f}, {210.f, 1, 1000.f}, {254.f, 2, 1000.f}, {255.f, 3, 250.f},
+               {276.f, 4, 420.f},  {291.f, 5, 420.f},  {310.f, 5, 420.f}};
+  for (const auto& s : steps) {
+    runner->transform().SetPosition({0.f, 0.f, s.runnerZ});
+    driver->Step(3);  // one distance passed per frame at most
+    EXPECT_EQ(section->distanceCheckingIndex, s.passed) << "runner at " << s.runnerZ;
+    EXPECT_FLOAT_EQ(camera->farClipPlane, s.farClip) << "runner at " << s.runnerZ;
+  }
 }
 
 class HighScoreSignTest : public TrackFixture {
