@@ -184,12 +184,13 @@ TEST_F(FinalSectionTest, TheFurthestBrokenRowGivesItsRewardOnce) {
   CarryGuns(1, 4.f, 10.f);
   section->SetFinalObtaclesValues();
   Obstacle* far = section->finalObtacles[10].get();   // row 3
+  const engine::Ref<Obstacle> farRef = far;
   Obstacle* near = section->finalObtacles[4].get();   // row 1, broken after the far one
   far->OnHitObstacle(1000.f);
   driver->RunSeconds(0.4f);
   near->OnHitObstacle(1000.f);
   driver->RunSeconds(0.4f);
-  EXPECT_FALSE(engine::Ref<Obstacle>(far)) << "gone: the row is read from the table, not through it";
+  EXPECT_FALSE(farRef) << "gone: the row is read from the table, not through it";
   EXPECT_EQ(section->lastBrokenIndex, 10);
   EXPECT_EQ(section->GetLastBrokenFinalMultipleObstacle(), &section->finalMultipleObjects[3]->gameObject());
   EXPECT_TRUE(section->finalMultipleObjects[3]->hasTakenReward);
