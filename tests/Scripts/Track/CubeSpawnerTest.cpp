@@ -132,6 +132,10 @@ TEST_F(CubeSpawnerTest, AClosedBoxShowsItsShellStrengthAndOpensWhenItBreaks) {
   templ->isClosedCube = true;
   templ->closingStartRatio = 0.5f;
   CubeSpawner* box = PlaceBox(templ, {0.f, 0.f, 10.f});
+  driver->Step();
+  box->OnHitByBullet(1.f);  // before its shell is drawn
+  EXPECT_TRUE(box->canHitClosedBox);
+  box->currentTargetValue = 0.f;
   Settle();
   EXPECT_FLOAT_EQ(box->closedValue, 40.f);
   ASSERT_TRUE(box->closedBoxIns);
