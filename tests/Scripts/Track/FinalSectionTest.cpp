@@ -6,6 +6,7 @@
 
 #include "Engine/Core/Random.h"
 #include "Engine/Physics/Rigidbody.h"
+#include "Engine/Render/Camera.h"
 #include "Scripts/Progress/SavedKeys.h"
 #include "Scripts/Runner/Gun.h"
 #include "Scripts/Runner/RunObject.h"
@@ -183,12 +184,13 @@ TEST_F(FinalSectionTest, TheFurthestBrokenRowGivesItsRewardOnce) {
   CarryGuns(1, 4.f, 10.f);
   section->SetFinalObtaclesValues();
   Obstacle* far = section->finalObtacles[10].get();   // row 3
+  const engine::Ref<Obstacle> farRef = far;
   Obstacle* near = section->finalObtacles[4].get();   // row 1, broken after the far one
   far->OnHitObstacle(1000.f);
   driver->RunSeconds(0.4f);
   near->OnHitObstacle(1000.f);
   driver->RunSeconds(0.4f);
-  EXPECT_FALSE(engine::Ref<Obstacle>(far)) << "gone: the row is read from the table, not through it";
+  EXPECT_FALSE(farRef) << "gone: the row is read from the table, not through it";
   EXPECT_EQ(section->lastBrokenIndex, 10);
   EXPECT_EQ(section->GetLastBrokenFinalMultipleObstacle(), &section->finalMultipleObjects[3]->gameObject());
   EXPECT_TRUE(section->finalMultipleObjects[3]->hasTakenReward);
@@ -215,6 +217,7 @@ TEST_F(FinalSectionTest, TheBestRewardRaisesTheCountUpToTwoAndClearsTheHighScore
     EXPECT_FLOAT_EQ(SavedKeys::Read(SavedKeys::highScore), 0.f);
     ASSERT_FALSE(control->cubeListStacked.empty());
     EXPECT_EQ(control->cubeListStacked.back()->level, 20);
+    EXPECT_FALSE(control->cubeListStacked.back()->gameObject().isTemplate());
     engine::Destroy(&section->gameObject());
     engine::Destroy(&sign->gameObject());
     driver->Step();
@@ -231,6 +234,26 @@ TEST_F(FinalSectionTest, TheDefaultVariantKeepsThePlatformProgressItDoesNotPlay)
   EXPECT_EQ(section->openedChestCount, 3);
   EXPECT_EQ(section->finalMultipleObjects.size(), 23u);
   EXPECT_FLOAT_EQ(ValueOfRow(0), 5.f) << "priced with count 0";
+}
+
+TEST_F(FinalSectionTest, TheLevelEndSavesTheCountersOnlyOnceTheSectionHasReadThem) {
+  SavedKeys::Write(SavedKeys::finalBestRewardReceivedCount, 1);
+  SavedKeys::Write(SavedKeys::hasReceivedPlatformChest, true);
+  data->Load();
+  engine::GameObject* idle = engine::GameObject::Create("FinalSection");
+  idle->SetActive(false);  // the runner section never began
+  idle->AddComponent<FinalSection>();
+  data->Save();
+  EXPECT_EQ(SavedKeys::Read(SavedKeys::finalBestRewardReceivedCount), 1);
+  EXPECT_TRUE(SavedKeys::Read(SavedKeys::hasReceivedPlatformChest));
+  engine::Destroy(idle);
+  driver->Step();
+
+  BuildSection();
+  section->GetFinalBestReward();
+  data->Save();
+  EXPECT_EQ(SavedKeys::Read(SavedKeys::finalBestRewardReceivedCount), 2);
+  EXPECT_FALSE(SavedKeys::Read(SavedKeys::hasReceivedPlatformChest));
 }
 
 TEST_F(FinalSectionTest, ThePlatformVariantPlaysTheCountsRowsLevelsAndBestReward) {
@@ -297,6 +320,24 @@ TEST_F(FinalSectionTest, AFinishLineCrossedBeforeTheRowsAreNumberedPricesThemWhe
   section->SetFinalObtaclesValues();
   Settle(30);
   EXPECT_FLOAT_EQ(ValueOfRow(6), 400.f);
+}
+
+TEST_F(FinalSectionTest, TheCameraSeesFartherAsTheRunnerNearsTheSection) {
+  auto* camera = engine::GameObject::Create("Camera")->AddComponent<engine::Camera>();
+  camera->gameObject().tag = "MainCamera";
+  BuildSection();  // at z = 300
+  const struct {
+    float runnerZ;
+    int passed;
+    float farClip;
+  } steps[] = {{150.f, 0, 1000.f}, {210.f, 1, 1000.f}, {254.f, 2, 1000.f}, {255.f, 3, 250.f},
+               {276.f, 4, 420.f},  {291.f, 5, 420.f},  {310.f, 5, 420.f}};
+  for (const auto& s : steps) {
+    runner->transform().SetPosition({0.f, 0.f, s.runnerZ});
+    driver->Step(3);  // one distance passed per frame at most
+    EXPECT_EQ(section->distanceCheckingIndex, s.passed) << "runner at " << s.runnerZ;
+    EXPECT_FLOAT_EQ(camera->farClipPlane, s.farClip) << "runner at " << s.runnerZ;
+  }
 }
 
 class HighScoreSignTest : public TrackFixture {
