@@ -10,6 +10,7 @@
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Physics/BoxCollider.h"
+#include "Engine/UI/Text.h"
 #include "Scripts/Cubes/CubeSpawner.h"
 #include "Scripts/Flow/GameManager.h"
 #include "Scripts/Track/Obstacle.h"
@@ -106,6 +107,59 @@ TEST(RunObjectTest, EachSolidObjectPushesBackOnceWithOneFireRateLoss) {
   }
 }
 
+TEST(RunObjectTest, ABoxIsCollectedWhenOpenAndPushesBackWhenClosed) {
+  struct Case {
+    bool closed;
+  };
+  for (const Case& c : {Case{false}, Case{true}}) {
+    SCOPED_TRACE(c.closed);
+    RunnerTestScene scene;
+    RunObject* runner = scene.MakeRunner();
+    engine::GameObject* go = Strip("cubeSpawner", 3.f, 0.5f, 1.f);
+    CubeSpawner* box = go->AddComponent<CubeSpawner>();
+    box->isClosedCube = c.closed;
+    scene.driver.Step(1, RunnerTestScene::kFrame);
+    while (runner->transform().position().z < 3.f && !runner->isMovingBack) scene.Drive();
+    EXPECT_EQ(runner->isMovingBack, c.closed);
+    EXPECT_EQ(go->activeSelf(), c.closed) << "an open box is collected and goes";
+  }
+}
+
+TEST(RunObjectTest, APushBackShowsAPenaltyTextThatRisesFadesAndGoesBackToItsPool) {
+  struct Case {
+    const char* what;
+    bool pooled;
+  };
+  for (const Case& c : {Case{"from the pool", true}, Case{"made when there is no pool", false}}) {
+    SCOPED_TRACE(c.what);
+    RunnerTestScene scene;
+    engine::GameObject* templ = engine::GameObject::CreateTemplate("PenaltyText");
+    templ->AddComponent<engine::Text>("-10%");
+    engine::GameObject* managers = engine::GameObject::Create("GameManager");
+    if (c.pooled) managers->SetActive(false);  // its pool is made from the template when it wakes
+    GameManager* game = managers->AddComponent<GameManager>();
+    game->SetEnabled(false);
+    game->hitObstaclePunishmentTextObjPrefab = templ;
+    managers->SetActive(true);
+    RunObject* runner = scene.MakeRunner();
+    Strip("man", 2.f, 0.5f);
+    scene.driver.Step(1, RunnerTestScene::kFrame);
+    while (!runner->isMovingBack) scene.Drive();
+    std::vector<engine::Text*> shown;
+    for (engine::Text* t : scene.driver.engine().FindObjectsOfType<engine::Text>()) shown.push_back(t);
+    ASSERT_EQ(shown.size(), 1u);
+    engine::Text* text = shown.front();
+    EXPECT_FLOAT_EQ(text->color.a, 1.f);
+    const float startY = text->transform().position().y;
+    scene.driver.RunSeconds(0.7f, RunnerTestScene::kFrame);
+    EXPECT_GT(text->transform().position().y, startY + 60.f);
+    EXPECT_LT(text->color.a, 0.3f);
+    scene.driver.RunSeconds(0.2f, RunnerTestScene::kFrame);
+    // Back in the pool; a text made without one stays where it ended.
+    EXPECT_EQ(text->gameObject().activeInHierarchy(), !c.pooled);
+  }
+}
+
 TEST(RunObjectTest, APushBackSteersSidewaysAndIgnoresTheForwardStepItIsGiven) {
   RunnerTestScene scene;
   RunObject* runner = scene.MakeRunner();
@@ -179,6 +233,23 @@ TEST(RunObjectTest, DoubleGunPutsTwoCopiesOnTheDoublePointsOnce) {
   EXPECT_TRUE(runner->guns[1]->isFiring());
   runner->DoubleGun(false);
   EXPECT_EQ(runner->guns.size(), 2u);
+}
+
+TEST(RunObjectTest, TheFirstSteeringFrameStartsFromThePointOfTheStartingPress) {
+  RunnerTestScene scene;
+  RunObject* runner = scene.MakeRunner();
+  scene.control->SetEnabled(true);  // its input drives the runner here
+  scene.driver.Step(1, RunnerTestScene::kFrame);
+  scene.control->sectionType = GeneralControl::SectionType::RunSection;
+  scene.control->lastTouchPointX = 0.2f;  // left over from a drag of the upgrade section
+  scene.driver.PointerDown({0.8f, 0.3f});
+  scene.driver.Step(1, RunnerTestScene::kFrame);
+  ASSERT_TRUE(scene.control->startRun);
+  EXPECT_FLOAT_EQ(runner->moveVector.x, 0.f) << "the runner jumped towards the press";
+  scene.driver.PointerMove({0.81f, 0.3f});
+  scene.driver.Step(1, RunnerTestScene::kFrame);
+  // The drag of this frame only (a hundredth of the screen), not the way from the old point.
+  EXPECT_NEAR(runner->moveVector.x, 0.01f * RunnerTestScene::kFrame * scene.control->swerveSpeed * 540.f, 1e-3f);
 }
 
 // The end of a run: whatever ends it and however many things end it in one step, the level
