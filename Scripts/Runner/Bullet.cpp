@@ -9,13 +9,38 @@
 #include "Engine/Physics/Rigidbody.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Render/TrailRenderer.h"
+#include "Scripts/Cubes/CubeSpawner.h"
 #include "Scripts/Runner/BulletShooter.h"
 #include "Scripts/Sections/GeneralControl.h"
+#include "Scripts/Track/Man.h"
+#include "Scripts/Track/Obstacle.h"
 #include "Scripts/Utils/GenericObjectPool.h"
 
 namespace {
 
 constexpr float kMinSpeed = 0.00001f;
+
+// A box on the collider or a parent: shot, or collected when it is an open final box.
+bool HitCubeSpawner(Bullet& bullet, engine::Collider& other) {
+  CubeSpawner* box = other.GetComponentInParent<CubeSpawner>();
+  if (box == nullptr) return false;
+  if (!box->isFinalCubeSpawner || box->isClosedCube) {
+    box->OnHitByBullet(bullet.damageBullet);
+  } else {
+    box->StackCube();
+  }
+  return true;
+}
+
+// A target found on the collider or a parent takes the damage; without one the contact is
+// ignored and the bullet flies on.
+template <class Target>
+Bullet::Contact HitTarget(Bullet& bullet, engine::Collider& other) {
+  Target* target = other.GetComponentInParent<Target>();
+  if (target == nullptr) return Bullet::Contact::FliesOn;
+  target->OnHitObstacle(bullet.damageBullet);
+  return Bullet::Contact::Consumed;
+}
 
 Bullet::Contact HitBulletShooter(Bullet& bullet, engine::Collider& other) {
   BulletShooter* shooter = other.GetComponentInParent<BulletShooter>();
@@ -29,6 +54,8 @@ Bullet::Contact HitBulletShooter(Bullet& bullet, engine::Collider& other) {
 // chests ("chest": Chest::OnHitChest(damage), the bullet flies on into what lies behind)
 // join as rows of this table when those classes come to the track.
 constexpr std::array kContactRules{
+    Bullet::ContactRule{"obstacle", &HitTarget<Obstacle>},
+    Bullet::ContactRule{"man", &HitTarget<Man>},
     Bullet::ContactRule{"bulletShooter", &HitBulletShooter},
 };
 
@@ -103,6 +130,10 @@ void Bullet::ReturnToPool() {
 void Bullet::OnTriggerEnter(engine::Collider& other) {
   // A bullet parked by an earlier contact of this same step hits nothing more.
   if (!gameObject().activeInHierarchy()) return;
+  if (HitCubeSpawner(*this, other)) {
+    ReturnToPool();
+    return;
+  }
   Contact result = Contact::FliesOn;
   for (const ContactRule& rule : kContactRules) {
     if (!other.CompareTag(rule.tag)) continue;

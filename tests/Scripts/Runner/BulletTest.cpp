@@ -8,7 +8,10 @@
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Physics/BoxCollider.h"
+#include "Scripts/Cubes/CubeSpawner.h"
 #include "Scripts/Runner/BulletShooter.h"
+#include "Scripts/Track/Man.h"
+#include "Scripts/Track/Obstacle.h"
 #include "tests/Scripts/Runner/RunnerTestScene.h"
 
 namespace runner_test {
@@ -64,6 +67,49 @@ TEST(BulletTest, ContactsWithoutARuleLetTheBulletFlyOnIntoWhatLiesBehind) {
     EXPECT_EQ(front->hits, 1);
     EXPECT_EQ(behind->hits, 1);
     EXPECT_TRUE(b->gameObject().activeSelf());
+  }
+}
+
+TEST(BulletTest, TargetsTakeTheDamageAndConsumeTheBulletOrLetItFlyOn) {
+  // Each target sits 5 units ahead in a trigger box of its own tag; a bullet of damage 3
+  // flies into it. Obstacles and men start at damage per second x 8 = 80.
+  struct Case {
+    const char* what;
+    const char* tag;
+    void (*build)(engine::GameObject& target);
+    bool consumed;
+    bool (*hit)(engine::GameObject& target);
+  };
+  const Case cases[] = {
+      {"an obstacle", "obstacle", [](engine::GameObject& t) { t.AddComponent<Obstacle>(); }, true,
+       [](engine::GameObject& t) { return t.GetComponent<Obstacle>()->value == 77.f; }},
+      {"a part of an obstacle", "obstacle",
+       [](engine::GameObject& t) {
+         engine::GameObject* body = engine::GameObject::Create("Body");
+         body->AddComponent<Obstacle>();
+         t.transform().SetParent(&body->transform());
+       },
+       true, [](engine::GameObject& t) { return t.transform().parent()->gameObject().GetComponent<Obstacle>()->value == 77.f; }},
+      {"something tagged obstacle that is none", "obstacle", [](engine::GameObject&) {}, false,
+       [](engine::GameObject&) { return true; }},
+      {"a man", "man", [](engine::GameObject& t) { t.AddComponent<Man>(); }, true,
+       [](engine::GameObject& t) { return t.GetComponent<Man>()->value == 77.f; }},
+      {"an open final box, collected by the shot", "cubeSpawner",
+       [](engine::GameObject& t) { t.AddComponent<CubeSpawner>()->isFinalCubeSpawner = true; }, true,
+       [](engine::GameObject& t) { return !t.activeSelf(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunnerTestScene scene;
+    scene.control->damagePerSecond = 10.f;
+    engine::GameObject* target = &scene.MakeTarget({0.f, 0.f, 5.f}, {2.f, 2.f, 0.5f}, c.tag)->gameObject();
+    c.build(*target);
+    scene.driver.Step(2, RunnerTestScene::kFrame);
+    Bullet* b = Take(scene, {});
+    b->Go({0.f, 0.f, 43.f}, 3.f, 15.f, nullptr);
+    scene.driver.RunSeconds(0.2f, RunnerTestScene::kFrame);
+    EXPECT_EQ(b->gameObject().activeSelf(), !c.consumed);
+    EXPECT_TRUE(c.hit(*target));
   }
 }
 

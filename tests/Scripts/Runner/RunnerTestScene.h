@@ -12,8 +12,10 @@
 #include "Engine/Core/Time.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Physics/BoxCollider.h"
+#include "Engine/Physics/Rigidbody.h"
 #include "Scripts/Runner/Bullet.h"
 #include "Scripts/Runner/Gun.h"
+#include "Scripts/Runner/RunObject.h"
 #include "Scripts/Sections/GeneralControl.h"
 #include "Scripts/Utils/GenericObjectPool.h"
 
@@ -69,6 +71,36 @@ class RunnerTestScene {
     return go->AddComponent<HitRecorder>();
   }
 
+  // The runner as the level builds it: a kinematic box between bounds at x = -3 and +3,
+  // carrying one gun (the mounted one) for SetGunCount to copy.
+  RunObject* MakeRunner(float gunFireRate = 2.f) {
+    engine::GameObject* root = engine::GameObject::Create("RunnerRoot");
+    engine::GameObject* go = engine::GameObject::Create("Runner", &root->transform());
+    go->transform().SetPosition({0.f, 0.5f, 0.f});
+    go->AddComponent<engine::BoxCollider>(engine::Vector3{RunObject::kColliderWidthPerGun, 1.f, 1.5f});
+    go->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
+    runner = go->AddComponent<RunObject>();
+    runner->limitPoint1 = &engine::GameObject::Create("LimitPoint1", &root->transform())->transform();
+    runner->limitPoint1->SetPosition({3.f, 0.f, 0.f});
+    runner->limitPoint2 = &engine::GameObject::Create("LimitPoint2", &root->transform())->transform();
+    runner->limitPoint2->SetPosition({-3.f, 0.f, 0.f});
+    Gun* gun = MakeGun({}, gunFireRate, Gun::ShootType::singleShoot, 1.f, 15.f);
+    gun->transform().SetParent(&go->transform());
+    gun->transform().SetLocalPosition(engine::Vector3::zero);
+    runner->guns.emplace_back(gun);
+    control->runObject = runner;
+    return runner;
+  }
+
+  // One frame of the started run: the steering offset and the forward step, as the section
+  // controller passes them.
+  void Drive(float steer = 0.f, int frames = 1) {
+    for (int i = 0; i < frames; ++i) {
+      runner->Move({steer, 0.f, kFrame * 8.75f});
+      driver.Step(1, kFrame);
+    }
+  }
+
   int IdleBullets() const { return static_cast<int>(pool->pool.size()); }
   // Every bullet the pool ever made: those parked and those flying.
   int BulletsMade() {
@@ -78,6 +110,7 @@ class RunnerTestScene {
   engine::HeadlessDriver driver;
   GeneralControl* control = nullptr;
   GenericObjectPool* pool = nullptr;
+  RunObject* runner = nullptr;
 };
 
 }  // namespace runner_test
