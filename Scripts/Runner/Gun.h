@@ -1,6 +1,7 @@
 #pragma once
 // A gun model: its place in the gun list, its opening level, its three properties (clamped
 // wherever they are set) and the addition packs that appear as the player nears the next gun.
+#include <string>
 #include <vector>
 
 #include "Engine/Core/Behaviour.h"
@@ -22,6 +23,8 @@ class Gun : public engine::Behaviour {
   float fireRateBoostValue = 0.f;
   float damageBoostValue = 0.f;
   float fireRangeBoostValue = 0.f;
+  // The sprite the new-gun panel shows for this model.
+  std::string gunIcon;
   std::vector<engine::Ref<engine::GameObject>> additionGunPackObjects;
   std::vector<engine::Ref<engine::GameObject>> removedGunObjects;
   float fireRate = kMinFireRate;
