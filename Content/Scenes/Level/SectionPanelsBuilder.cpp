@@ -28,8 +28,8 @@ engine::Text* DarkText(const char* name, Panel& panel, engine::Vector2 offset, c
 // A cube picture: a tinted square with the cube's number twice, a dark shadow under a white
 // face, so that the number reads on the light and the dark cube colours alike.
 engine::GameObject* CubePicture(const char* name, Panel& panel, engine::Vector2 offset) {
-  engine::Image* cube = SceneUI::CreateImage(name, panel.transform(), RectLayout::Centered({260.f, 260.f}, offset), Color::white);
-  engine::Text* shadow = SceneUI::CreateText("Shadow", cube->transform(), RectLayout::Centered({260.f, 260.f}, {5.f, -5.f}), "", 96.f);
+  engine::Image* cube = SceneUI::CreateImage(name, panel.transform(), RectLayout::Centered({240.f, 240.f}, offset), Color::white);
+  engine::Text* shadow = SceneUI::CreateText("Shadow", cube->transform(), RectLayout::Centered({240.f, 240.f}, {5.f, -5.f}), "", 96.f);
   shadow->color = Color(0.f, 0.f, 0.f, 0.75f);
   SceneUI::CreateText("Label", cube->transform(), RectLayout::Stretch(), "", 96.f);
   return &cube->gameObject();
@@ -43,13 +43,13 @@ engine::Button* DeclineButton(Panel& panel, engine::Vector2 offset) {
 
 Panel* BuildNewCubePanel(engine::Transform& root) {
   Panel* panel = CreatePanel("NewCubePanel", root);
-  panel->greetingText = DarkText("GreetingText", *panel, {0.f, 430.f}, "NICE!", 80.f);
-  DarkText("Title", *panel, {0.f, 320.f}, "NEW CUBE", 60.f);
-  panel->cubeObj1 = CubePicture("CubeObj1", *panel, {0.f, 110.f});
-  DarkText("RewardTitle", *panel, {0.f, -60.f}, "YOUR GIFT", 44.f);
-  panel->rewardContent = SceneUI::CreateRect("RewardContent", panel->transform(), RectLayout::Centered({820.f, 220.f}, {0.f, -160.f}));
-  panel->getRewardButton = SceneUI::CreateButton("GetRewardButton", panel->transform(), RectLayout::Centered({520.f, 150.f}, {0.f, -340.f}), "GET");
-  panel->noThanksbutton = DeclineButton(*panel, {0.f, -480.f});
+  panel->greetingText = DarkText("GreetingText", *panel, {0.f, 450.f}, "NICE!", 80.f);
+  DarkText("Title", *panel, {0.f, 350.f}, "NEW CUBE", 60.f);
+  panel->cubeObj1 = CubePicture("CubeObj1", *panel, {0.f, 170.f});
+  DarkText("RewardTitle", *panel, {0.f, -10.f}, "YOUR GIFT", 44.f, {820.f, 70.f});
+  panel->rewardContent = SceneUI::CreateRect("RewardContent", panel->transform(), RectLayout::Centered({820.f, 170.f}, {0.f, -135.f}));
+  panel->getRewardButton = SceneUI::CreateButton("GetRewardButton", panel->transform(), RectLayout::Centered({520.f, 150.f}, {0.f, -330.f}), "GET");
+  panel->noThanksbutton = DeclineButton(*panel, {0.f, -475.f});
   return panel;
 }
 
