@@ -66,10 +66,14 @@ Panel* BuildSmallestCubePanel(engine::Transform& root) {
 Panel* BuildNewGunPanel(engine::Transform& root) {
   Panel* panel = CreatePanel("NewGunPanel", root);
   panel->infoText = DarkText("InfoText", *panel, {0.f, 440.f}, "", 72.f);
-  engine::Image* icon = SceneUI::CreateImage("NewGunIcon", panel->transform(), RectLayout::Centered({300.f, 180.f}, {0.f, 270.f}),
-                                             Color(0.55f, 0.45f, 0.3f, 1.f));
+  // The icon's own image is the gun's body; a barrel and a grip make it read as a gun where
+  // sprites draw as their colour.
+  const Color gunColor(0.55f, 0.45f, 0.3f, 1.f);
+  engine::Image* icon = SceneUI::CreateImage("NewGunIcon", panel->transform(), RectLayout::Centered({170.f, 110.f}, {-80.f, 280.f}), gunColor);
   icon->preserveAspect = true;
   icon->raycastTarget = false;
+  SceneUI::CreateImage("Barrel", icon->transform(), RectLayout::At({1.f, 0.5f}, {110.f, 15.f}, {220.f, 45.f}), gunColor)->raycastTarget = false;
+  SceneUI::CreateImage("Grip", icon->transform(), RectLayout::At({0.f, 0.f}, {45.f, -35.f}, {55.f, 70.f}), gunColor)->raycastTarget = false;
   panel->newGunIcon = icon;
   DarkText("OldHeader", *panel, {60.f, 130.f}, "OLD", 40.f, {220.f, 80.f});
   DarkText("NewHeader", *panel, {300.f, 130.f}, "NEW", 40.f, {220.f, 80.f});
