@@ -64,14 +64,24 @@ Cube* BuildCube(const std::string& name, engine::Color color, int level) {
   return cube;
 }
 
+// The label's line height on a face of one unit: as large as the face allows, a glyph being
+// about 0.6 of the line height wide, so that a four-character number still leaves a margin.
+float LabelHeight(const std::string& text) {
+  constexpr float kMaxHeight = 0.8f, kMaxWidth = 0.85f, kGlyphAspect = 0.6f;
+  const float fit = kMaxWidth / (kGlyphAspect * static_cast<float>(text.empty() ? 1 : text.size()));
+  return fit < kMaxHeight ? fit : kMaxHeight;
+}
+
 void AddLabels(engine::GameObject& cube, const std::string& text) {
+  const float height = LabelHeight(text);
   for (const Face& face : kFaces) {
     engine::GameObject* label = engine::GameObject::Create("Number", &cube.transform());
     label->transform().SetLocalPosition(face.offset);
     label->transform().SetLocalEulerAngles(face.euler);
     auto* mesh = label->AddComponent<engine::TextMesh>(text);
     mesh->faceCamera = false;
-    mesh->fontSize = 4;
+    mesh->fontSize = 10;
+    mesh->characterSize = height;
     mesh->color = engine::Color::white;
   }
 }

@@ -9,6 +9,7 @@
 #include "Engine/Physics/Rigidbody.h"
 #include "Engine/Physics/SphereCollider.h"
 #include "Engine/Render/MeshRenderer.h"
+#include "Engine/UI/Image.h"
 #include "Engine/UI/RectTransform.h"
 #include "Engine/UI/Text.h"
 #include "Scripts/Cubes/Cube.h"
@@ -36,6 +37,38 @@ void GameTemplates::Build() {
   guns = GunTemplates::Build();
   bullet = BuildBullet();
   comboText = BuildComboText();
+  giftCubeItem = BuildGiftItem("GiftCubeUIObj", CubeTemplates::LevelColor(1), "");
+  giftRainbowCubeItem = BuildGiftItem("GiftRainbowCubeUIObj", rainbowCube->color(), "RAINBOW");
+  giftBombCubeItem = BuildGiftItem("GiftBombCubeUIObj", bombCube->color(), "BOMB");
+}
+
+engine::GameObject* GameTemplates::BuildGiftItem(const char* name, engine::Color color, const char* mark) {
+  engine::GameObject* go = engine::GameObject::CreateTemplate(name);
+  go->AddComponent<engine::RectTransform>()->Apply(engine::RectLayout::Centered({160.f, 160.f}));
+  auto* picture = go->AddComponent<engine::Image>();
+  picture->color = color;
+  picture->raycastTarget = false;
+  // The count comes first among the labels: the UI manager writes it into the first one.
+  engine::GameObject* badge = engine::GameObject::Create("CountBadge", &go->transform());
+  badge->AddComponent<engine::RectTransform>()->Apply(
+      engine::RectLayout::At({1.f, 0.f}, {-5.f, 5.f}, {80.f, 70.f}));
+  auto* badgeImage = badge->AddComponent<engine::Image>();
+  badgeImage->color = engine::Color(0.1f, 0.1f, 0.1f, 0.9f);
+  badgeImage->raycastTarget = false;
+  engine::GameObject* count = engine::GameObject::Create("Count", &badge->transform());
+  count->AddComponent<engine::RectTransform>()->Apply(engine::RectLayout::Stretch());
+  auto* countText = count->AddComponent<engine::Text>("1");
+  countText->fontSize = 52.f;
+  countText->color = engine::Color::white;
+  countText->raycastTarget = false;
+  // The kind's name, for a picture that is only a colour.
+  engine::GameObject* kind = engine::GameObject::Create("Mark", &go->transform());
+  kind->AddComponent<engine::RectTransform>()->Apply(engine::RectLayout::Centered({160.f, 50.f}, {0.f, 45.f}));
+  auto* markText = kind->AddComponent<engine::Text>(mark);
+  markText->fontSize = 30.f;
+  markText->color = engine::Color::white;
+  markText->raycastTarget = false;
+  return go;
 }
 
 engine::GameObject* GameTemplates::BuildBullet() {

@@ -26,6 +26,10 @@ class GameTemplates : public engine::EngineSystem {
   std::vector<engine::Ref<Gun>> guns;
   engine::Ref<engine::GameObject> bullet;
   engine::Ref<engine::GameObject> comboText;
+  // Reward list items of the offer panels: a cube picture with a count badge.
+  engine::Ref<engine::GameObject> giftCubeItem;
+  engine::Ref<engine::GameObject> giftRainbowCubeItem;
+  engine::Ref<engine::GameObject> giftBombCubeItem;
 
  private:
   void Build();
@@ -33,4 +37,5 @@ class GameTemplates : public engine::EngineSystem {
   static engine::GameObject* BuildEffect(const char* name, engine::Color color, int burstCount);
   static engine::GameObject* BuildBullet();
   static engine::GameObject* BuildComboText();
+  static engine::GameObject* BuildGiftItem(const char* name, engine::Color color, const char* mark);
 };

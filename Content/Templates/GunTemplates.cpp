@@ -45,6 +45,7 @@ Gun* BuildGun(int level, float openingLevel) {
   gun->fireRateBoostValue = 2.f * static_cast<float>(level);
   gun->damageBoostValue = 1.5f * static_cast<float>(level);
   gun->fireRangeBoostValue = 5.f * static_cast<float>(level);
+  gun->gunIcon = name + "Icon";
   for (int pack = 0; pack < 2; ++pack) {
     engine::GameObject* holder = engine::GameObject::Create("AdditionPack" + std::to_string(pack + 1), &go->transform());
     const float side = pack == 0 ? -0.4f : 0.4f;

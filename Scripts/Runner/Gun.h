@@ -2,6 +2,7 @@
 // A gun model: its place in the gun list, its opening level, its three properties (clamped
 // wherever they are set), the addition packs that appear as the player nears the next gun,
 // and, from GunBase, the firing of pooled bullets in one of four spread patterns.
+#include <string>
 #include <vector>
 
 #include "Engine/Core/Object.h"
@@ -18,6 +19,8 @@ class Gun : public GunBase {
   float fireRateBoostValue = 0.f;
   float damageBoostValue = 0.f;
   float fireRangeBoostValue = 0.f;
+  // The sprite the new-gun panel shows for this model.
+  std::string gunIcon;
   std::vector<engine::Ref<engine::GameObject>> additionGunPackObjects;
   std::vector<engine::Ref<engine::GameObject>> removedGunObjects;
   std::vector<float> gunAdditionOpenIndexPoints;

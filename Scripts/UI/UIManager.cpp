@@ -17,63 +17,121 @@
 #include "Scripts/Flow/CanvasWorldManager.h"
 #include "Scripts/Progress/DataManager.h"
 #include "Scripts/Sections/GeneralControl.h"
+#include "Scripts/UI/Panel.h"
 
-namespace {
-
-constexpr std::array<const char*, 8> kComboWords = {"GOOD!",    "NICE!",       "WOW!",       "AMAZING!",
-                                                    "AWESOME!", "INCREDIBLE!", "FANTASTIC!", "WONDERFUL!"};
-CanvasManager* Canvas() { return CanvasManager::Instance(); }
-
-}  // namespace
+UIManager::UIManager()
+    : comboTextList{"GOOD!", "NICE!", "WOW!", "AMAZING!", "AWESOME!", "INCREDIBLE!", "FANTASTIC!", "WONDERFUL!"},
+      greetingTextList{"NICE!",
+                       "GOOD JOB!",
+                       "GREAT!",
+                       "PERFECT!",
+                       "WONDERFUL!",
+                       "AMAZING!",
+                       "WHAT A PERFORMANCE!",
+                       "WAOW!",
+                       "INCREDIBLE!",
+                       "AWESOME!",
+                       "FANTASTIC!",
+                       "UNBELIEVABLE!",
+                       "YOU CAN'T REACH NEXT CUBE!",
+                       "ARE YOU CHEATING?",
+                       "YOU ARE NOT HUMAN!",
+                       "GOD LEVEL!"} {}
 
 void UIManager::Awake() { Claim(); }
 
 void UIManager::OnDestroy() { Release(); }
 
 void UIManager::Start() {
+  TakeCanvasReferences();
+  // The later screens hook in here, each holding its connection as a member of this class:
+  // the capacity offer on GeneralControl::onRunSection, the side buttons' close on
+  // GeneralControl::onStartRun, the infinite-cube offer on GeneralControl::onMergeSection and
+  // the rate-us panel on GameManager::onLevelFinished.
+  SetActiveStartRunButton(false);
+  if (CanvasManager* canvas = canvasManager.get(); canvas && canvas->capacitySideButton) {
+    canvas->capacitySideButton->gameObject().SetActive(false);
+  }
+  if (rainbowCubeButton) {
+    rainbowCubeButton->onClick.AddListener([] {
+      if (GeneralControl* control = GeneralControl::Instance()) control->GetRainbowCube();
+    });
+  }
+  if (bombCubeButton) {
+    bombCubeButton->onClick.AddListener([] {
+      if (GeneralControl* control = GeneralControl::Instance()) control->GetBombCube();
+    });
+  }
   if (const DataManager* data = DataManager::Instance()) {
     canOpenDoubleGunSideButton = data->canOpenDoubleGunSideButton;
     canOpenCapacitySideButton = data->canOpenCapacitySideButton;
     canOpenInfiniteCubeSideButton = data->canOpenInfiniteCubeSideButton;
   }
-  CanvasManager* canvas = Canvas();
-  if (canvas == nullptr) return;
-  SetActiveStartRunButton(false);
-  if (canvas->rainbowCubeButton) {
-    canvas->rainbowCubeButton->onClick.RemoveAllListeners();
-    canvas->rainbowCubeButton->onClick.AddListener([] {
-      if (GeneralControl* control = GeneralControl::Instance()) control->GetRainbowCube();
-    });
-  }
-  if (canvas->bombCubeButton) {
-    canvas->bombCubeButton->onClick.RemoveAllListeners();
-    canvas->bombCubeButton->onClick.AddListener([] {
-      if (GeneralControl* control = GeneralControl::Instance()) control->GetBombCube();
-    });
+  if (CanvasManager* canvas = canvasManager.get(); canvas && canvas->rateUsPanelObj) {
+    GetUIPanelRestScale(*canvas->rateUsPanelObj);
   }
 }
 
+void UIManager::TakeCanvasReferences() {
+  CanvasManager* canvas = CanvasManager::Instance();
+  if (canvas != nullptr) {
+    canvasManager = canvas;
+    fadePanel = canvas->fadePanel;
+    startRunButton = canvas->startRunButton;
+    cubeCountUIObj = canvas->cubeCountUIObj;
+    cubeCountText = canvas->cubeCountText;
+    transitionBlackPanel = canvas->transitionBlackPanel;
+    rainbowCubeButton = canvas->rainbowCubeButton;
+    rainbowCubeCountText = canvas->rainbowCountText;
+    rainbowButtonCubeIcon = canvas->rainbowButtonCubeIcon;
+    bombCubeButton = canvas->bombCubeButton;
+    bombCubeCountText = canvas->bombCubeCountText;
+    bombButtonCubeIcon = canvas->bombButtonCubeIcon;
+    if (const Panel* newCube = PanelOf(canvas->newCubePanel)) {
+      newCubeGetRewardButton = newCube->getRewardButton;
+      newCubeNoThanksButton = newCube->noThanksbutton;
+      newCubeRewardContent = newCube->rewardContent;
+    }
+    if (const Panel* capacity = PanelOf(canvas->capacityOfferPanel)) {
+      capacityOfferGetRewardButton = capacity->getRewardButton;
+      capacityOfferNoThanksButton = capacity->noThanksbutton;
+    }
+    successPanelGetRewardButton = canvas->successPanelGetRewardButton;
+    successPanelNoThanksButton = canvas->successPanelNoThanksButton;
+    successPanelContent = canvas->successPanelContent;
+  }
+  if (const CanvasWorldManager* world = CanvasWorldManager::Instance()) {
+    gunManagerUIObjects = world->gunManagerUIObjects;
+    gunLevelSlider = world->gunLevelSlider;
+    gunLevelText = world->gunLevelText;
+  }
+}
+
+Panel* UIManager::PanelOf(const engine::Ref<engine::GameObject>& panelObj) {
+  return panelObj ? panelObj->GetComponent<Panel>() : nullptr;
+}
+
 engine::Vector3 UIManager::GetUIPanelRestScale(engine::GameObject& obj) {
-  auto it = restScales_.find(&obj);
-  if (it == restScales_.end()) {
+  auto it = _uiPanelRestScales.find(&obj);
+  if (it == _uiPanelRestScales.end()) {
     engine::Vector3 scale = obj.transform().localScale();
     // Caught shrunk (in the middle of a close): the rest scale is the unit scale.
     if (scale.sqrMagnitude() < 0.25f) scale = engine::Vector3::one;
-    it = restScales_.emplace(&obj, scale).first;
+    it = _uiPanelRestScales.emplace(&obj, scale).first;
   }
   return it->second;
 }
 
-void UIManager::OpenUIObj(engine::GameObject* obj, bool withFadePanel, engine::GameObject* declineButton) {
+void UIManager::OpenUIObj(engine::GameObject* obj, bool withFadePanel, engine::Button* noThanksButton) {
   if (obj == nullptr) return;
   engine::Transform& tr = obj->transform();
   engine::Tweens::Kill(tr);
   const engine::Vector3 rest = GetUIPanelRestScale(*obj);
-  if (withFadePanel && Canvas() && Canvas()->fadePanel) Canvas()->fadePanel->SetActive(true);
+  if (withFadePanel && fadePanel) fadePanel->SetActive(true);
   obj->SetActive(true);
   tr.SetLocalScale(rest * 0.2f);
   engine::Tweens::Scale(tr, rest, 0.5f).SetEase(engine::Ease::OutBack);
-  if (declineButton) StartCoroutine(IEActivateLater(declineButton, 2.25f));
+  if (noThanksButton) StartCoroutine(IEActivateLater(&noThanksButton->gameObject(), 2.25f));
 }
 
 engine::Routine UIManager::IEActivateLater(engine::Ref<engine::GameObject> obj, float delay) {
@@ -88,8 +146,9 @@ void UIManager::CloseUIObj(engine::GameObject* obj, bool withFadePanel, std::fun
   const engine::Vector3 rest = GetUIPanelRestScale(*obj);
   engine::Tweens::Scale(tr, rest * 0.1f, 0.35f)
       .SetEase(engine::Ease::InBack)
-      .OnComplete([ref = engine::Ref<engine::GameObject>(obj), rest, withFadePanel, done = std::move(onComplete)] {
-        if (withFadePanel && Canvas() && Canvas()->fadePanel) Canvas()->fadePanel->SetActive(false);
+      .OnComplete([fade = withFadePanel ? fadePanel : nullptr, ref = engine::Ref<engine::GameObject>(obj), rest,
+                   done = std::move(onComplete)] {
+        if (fade) fade->SetActive(false);
         if (ref) {
           ref->SetActive(false);
           ref->transform().SetLocalScale(rest);
@@ -105,8 +164,10 @@ void UIManager::RequestReward(const std::function<void(bool)>& rewardedCallback,
 void UIManager::MakeTransitionEffect() { StartCoroutine(IETransition()); }
 
 engine::Routine UIManager::IETransition() {
-  engine::Ref<engine::Image> black = Canvas() ? Canvas()->transitionBlackPanel : nullptr;
+  engine::Ref<engine::Image> black = transitionBlackPanel;
   if (!black) co_return;
+  // Shown here as well, so that a second transition of the scene is not lost to the first
+  // one's deactivation.
   black->gameObject().SetActive(true);
   engine::UITweens::Fade(*black, 1.f, 0.25f);
   co_await engine::Wait(0.25f);
@@ -116,11 +177,10 @@ engine::Routine UIManager::IETransition() {
 }
 
 void UIManager::UpdateCubeCountUI(int count, bool isIncreasing) {
-  CanvasManager* canvas = Canvas();
-  if (canvas == nullptr || !canvas->cubeCountText) return;
-  canvas->cubeCountText->text = std::to_string(count);
+  if (!cubeCountText) return;
+  cubeCountText->text = std::to_string(count);
   if (!isIncreasing || !canMakeHitEffect) return;
-  engine::Transform& tr = canvas->cubeCountText->transform();
+  engine::Transform& tr = cubeCountText->transform();
   const engine::Vector3 s = tr.localScale();
   engine::Tweens::ScaleX(tr, s.x + 0.25f, 0.2f).OnComplete([&tr, s] { engine::Tweens::ScaleX(tr, s.x, 0.2f); });
   engine::Tweens::ScaleY(tr, s.y + 0.25f, 0.2f).OnComplete([&tr, s] { engine::Tweens::ScaleY(tr, s.y, 0.2f); });
@@ -134,38 +194,27 @@ engine::Routine UIManager::IEResetHitEffect() {
   canMakeHitEffect = true;
 }
 
-void UIManager::UpdateSpecialCountUI(engine::Text* label, engine::Button* button, engine::GameObject* icon,
-                                     int count) {
+void UIManager::UpdateSpecialCountUI(engine::Text* label, engine::Button* button, engine::Image* icon, int count) {
   if (label) label->text = std::to_string(count);
   if (button) button->interactable = count > 0;
-  if (auto* image = icon ? icon->GetComponent<engine::Image>() : nullptr) {
-    engine::UITweens::Fade(*image, count > 0 ? 1.f : 0.75f, 0.1f);
-  }
+  if (icon) engine::UITweens::Fade(*icon, count > 0 ? 1.f : 0.75f, 0.1f);
 }
 
 void UIManager::UpdateRainbowCountUI(int count) {
-  if (CanvasManager* c = Canvas()) {
-    UpdateSpecialCountUI(c->rainbowCountText.get(), c->rainbowCubeButton.get(),
-                         c->rainbowButtonCubeIcon ? &c->rainbowButtonCubeIcon->gameObject() : nullptr, count);
-  }
+  UpdateSpecialCountUI(rainbowCubeCountText.get(), rainbowCubeButton.get(), rainbowButtonCubeIcon.get(), count);
 }
 
 void UIManager::UpdateBombCountUI(int count) {
-  if (CanvasManager* c = Canvas()) {
-    UpdateSpecialCountUI(c->bombCubeCountText.get(), c->bombCubeButton.get(),
-                         c->bombButtonCubeIcon ? &c->bombButtonCubeIcon->gameObject() : nullptr, count);
-  }
+  UpdateSpecialCountUI(bombCubeCountText.get(), bombCubeButton.get(), bombButtonCubeIcon.get(), count);
 }
 
 void UIManager::UpdateGunLevelUI(int level, float progress) {
-  CanvasWorldManager* world = CanvasWorldManager::Instance();
-  if (world == nullptr) return;
-  if (world->gunLevelText) world->gunLevelText->text = "LEVEL " + std::to_string(level) + "  GUN";
-  if (world->gunLevelSlider) world->gunLevelSlider->SetValue(progress);
+  if (gunLevelText) gunLevelText->text = "LEVEL " + std::to_string(level) + "  GUN";
+  if (gunLevelSlider) gunLevelSlider->SetValue(progress);
 }
 
 void UIManager::UpdateInfinitiCubeBoostTimerUI(float time, bool isFinished) {
-  CanvasManager* c = Canvas();
+  CanvasManager* c = canvasManager.get();
   if (c == nullptr) return;
   if (c->infiniteCubeBoostActivePanelTimerText) {
     c->infiniteCubeBoostActivePanelTimerText->text = std::to_string(std::max(0, static_cast<int>(time)));
@@ -174,27 +223,23 @@ void UIManager::UpdateInfinitiCubeBoostTimerUI(float time, bool isFinished) {
 }
 
 void UIManager::SetActiveStartRunButton(bool active) {
-  if (CanvasManager* c = Canvas(); c && c->startRunButton) c->startRunButton->gameObject().SetActive(active);
+  if (startRunButton) startRunButton->gameObject().SetActive(active);
 }
 
 void UIManager::SetActiveGunManagerUIObjects(bool active) {
-  if (CanvasWorldManager* w = CanvasWorldManager::Instance(); w && w->gunManagerUIObjects) {
-    w->gunManagerUIObjects->SetActive(active);
-  }
+  if (gunManagerUIObjects) gunManagerUIObjects->SetActive(active);
 }
 
 void UIManager::AddListenerStartRunButton(std::function<void()> func) {
-  CanvasManager* c = Canvas();
-  if (c == nullptr || !c->startRunButton) return;
-  c->startRunButton->onClick.RemoveAllListeners();
-  c->startRunButton->onClick.AddListener(std::move(func));
+  if (!startRunButton) return;
+  startRunButton->onClick.RemoveAllListeners();
+  startRunButton->onClick.AddListener(std::move(func));
 }
 
 void UIManager::CloseSpecialCubeButtons() {
-  CanvasManager* c = Canvas();
-  if (c == nullptr) return;
+  CanvasManager* c = canvasManager.get();
   for (engine::Button* button :
-       {c->rainbowCubeButton.get(), c->bombCubeButton.get(), c->infiniteCubeBoostSideButton.get()}) {
+       {rainbowCubeButton.get(), bombCubeButton.get(), c ? c->infiniteCubeBoostSideButton.get() : nullptr}) {
     if (button == nullptr || !button->gameObject().activeSelf()) continue;
     button->interactable = false;
     CloseUIObj(&button->gameObject(), false);
@@ -202,10 +247,9 @@ void UIManager::CloseSpecialCubeButtons() {
 }
 
 void UIManager::CreateComboTextObj(engine::Vector3 cubePos, int n) {
-  CanvasManager* c = Canvas();
   engine::Camera* camera = engine::Camera::main();
-  if (!comboTextObjPrefab || c == nullptr || camera == nullptr) return;
-  engine::GameObject* combo = engine::Instantiate(comboTextObjPrefab.get(), &c->transform());
+  if (!comboTextObjPrefab || !canvasManager || camera == nullptr || comboTextList.empty()) return;
+  engine::GameObject* combo = engine::Instantiate(comboTextObjPrefab.get(), &canvasManager->transform());
   engine::Transform& tr = combo->transform();
   const engine::Vector3 screen = camera->WorldToScreenPoint(cubePos);
   tr.SetPosition({screen.x, screen.y, 0.f});
@@ -214,7 +258,7 @@ void UIManager::CreateComboTextObj(engine::Vector3 cubePos, int n) {
   });
   const auto labels = combo->GetComponentsInChildren<engine::Text>(true);
   for (engine::Text* label : labels) engine::UITweens::Fade(*label, 0.25f, 0.5f).SetDelay(0.7f);
-  if (!labels.empty()) labels[0]->text = kComboWords[static_cast<std::size_t>(std::clamp(n - 3, 0, 7))];
+  const int last = static_cast<int>(comboTextList.size()) - 1;
+  if (!labels.empty()) labels[0]->text = comboTextList[static_cast<std::size_t>(std::clamp(n - 3, 0, last))];
   if (labels.size() > 1) labels[1]->text = std::to_string(n) + "X COMBO";
 }
-

@@ -4,7 +4,9 @@
 // new-cube, smallest-cube and new-gun panels.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "Engine/Core/Behaviour.h"
 #include "Engine/Core/Math.h"
@@ -14,28 +16,69 @@
 
 namespace engine {
 class Button;
+class Image;
+class Slider;
 class Text;
 }  // namespace engine
+class CanvasManager;
 class Gun;
+class Panel;
 
 class UIManager : public engine::Behaviour, public SceneSingleton<UIManager> {
  public:
+  // Scene switches of the capacity and infinite-cube offers and of the rate-us panel.
+  bool isOpenCapacityOffer = false;
+  bool isOpenInfiniteCubeOffer = false;
+  bool isOpenRateUsPanel = false;
+  // Reward list items: a cube picture with one label for the count.
+  engine::Ref<engine::GameObject> giftCubeUIObjPrefab;
+  engine::Ref<engine::GameObject> giftRainbowCubeUIObjPrefab;
+  engine::Ref<engine::GameObject> giftBombCubeUIObjPrefab;
+  // The floating combo text: the praise word's label first, the combo count's second.
   engine::Ref<engine::GameObject> comboTextObjPrefab;
+
+  // Taken from the canvases when the scene starts.
+  engine::Ref<CanvasManager> canvasManager;
+  engine::Ref<engine::GameObject> gunManagerUIObjects;
+  engine::Ref<engine::Text> gunLevelText;
+  engine::Ref<engine::Slider> gunLevelSlider;
+  engine::Ref<engine::Button> rainbowCubeButton;
+  engine::Ref<engine::Text> rainbowCubeCountText;
+  engine::Ref<engine::Image> rainbowButtonCubeIcon;
+  engine::Ref<engine::Button> bombCubeButton;
+  engine::Ref<engine::Text> bombCubeCountText;
+  engine::Ref<engine::Image> bombButtonCubeIcon;
+  engine::Ref<engine::GameObject> fadePanel;
+  engine::Ref<engine::Button> startRunButton;
+  engine::Ref<engine::GameObject> cubeCountUIObj;
+  engine::Ref<engine::Text> cubeCountText;
+  engine::Ref<engine::Image> transitionBlackPanel;
   bool canMakeHitEffect = true;
-  int newCubeRewardRainbowCount = 0;
-  int newCubeRewardBombCount = 0;
+  engine::Ref<engine::Button> newCubeGetRewardButton;
+  engine::Ref<engine::Button> newCubeNoThanksButton;
+  engine::Ref<engine::GameObject> newCubeRewardContent;
+  // What the open new-cube panel offers, from its roll until it is granted.
+  int newCubePanelRainbowCubeRewardCount = 0;
+  int newCubePanelBombCubeRewardCount = 0;
+  engine::Ref<engine::Button> capacityOfferGetRewardButton;
+  engine::Ref<engine::Button> capacityOfferNoThanksButton;
   // Carried from the saved progress and handed back to it when it saves.
   bool canOpenDoubleGunSideButton = false;
   bool canOpenCapacitySideButton = false;
   bool canOpenInfiniteCubeSideButton = false;
+  engine::Ref<engine::Button> successPanelGetRewardButton;
+  engine::Ref<engine::Button> successPanelNoThanksButton;
+  engine::Ref<engine::GameObject> successPanelContent;
+  std::vector<std::string> comboTextList;
+  std::vector<std::string> greetingTextList;
 
-  UIManager() = default;
+  UIManager();
   UIManager(const UIManager&) = default;
   ~UIManager() override = default;
 
   // The scale a panel opens to and closes from, remembered the first time it is asked for.
   engine::Vector3 GetUIPanelRestScale(engine::GameObject& obj);
-  void OpenUIObj(engine::GameObject* obj, bool withFadePanel, engine::GameObject* declineButton = nullptr);
+  void OpenUIObj(engine::GameObject* obj, bool withFadePanel, engine::Button* noThanksButton = nullptr);
   void CloseUIObj(engine::GameObject* obj, bool withFadePanel, std::function<void()> onComplete = {});
   // Grants at once: no advertisement is shown for a reward.
   void RequestReward(const std::function<void(bool)>& rewardedCallback, std::string_view placementName);
@@ -53,23 +96,26 @@ class UIManager : public engine::Behaviour, public SceneSingleton<UIManager> {
   void CloseSpecialCubeButtons();
   void CreateComboTextObj(engine::Vector3 cubePos, int n);
 
-  void OpenNewCubeUIObj(const std::string& label, engine::Color color, int level);
+  void OpenNewCubeUIObj(const std::string& cubeLevelString, engine::Color color, int highestOpenedCubeLevel);
   void SetNewCubePanelRewards();
   void GetNewCubePanelRewardWithAd();
   void GetNewCubePanelReward(bool isSuccess);
   void OpenMinOpenedCubeLevelPanel();
-  void OpenNewGunPanel(const Gun* oldGun, const Gun* newGun);
+  void OpenNewGunPanel(const Gun* oldHighestOpenedGun, const Gun* newHighestOpenedGun);
 
-  void Start() override;
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
 
  private:
+  void TakeCanvasReferences();
   engine::Routine IEActivateLater(engine::Ref<engine::GameObject> obj, float delay);
   engine::Routine IEOpenMinPanel();
   engine::Routine IETransition();
   engine::Routine IEResetHitEffect();
-  void UpdateSpecialCountUI(engine::Text* label, engine::Button* button, engine::GameObject* icon, int count);
+  void UpdateSpecialCountUI(engine::Text* label, engine::Button* button, engine::Image* icon, int count);
+  void AddRewardItem(const engine::GameObject* templ, int count, int slot, int slots);
+  static Panel* PanelOf(const engine::Ref<engine::GameObject>& panelObj);
 
-  std::unordered_map<const engine::GameObject*, engine::Vector3> restScales_;
+  std::unordered_map<const engine::GameObject*, engine::Vector3> _uiPanelRestScales;
 };

@@ -1,6 +1,6 @@
 // UIManager's information and offer panels: new cube (with its reward), smallest cube, new gun.
 #include <algorithm>
-#include <array>
+#include <functional>
 #include <string>
 
 #include "Engine/Core/GameObject.h"
@@ -8,6 +8,7 @@
 #include "Engine/Core/Transform.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Image.h"
+#include "Engine/UI/RectTransform.h"
 #include "Engine/UI/Text.h"
 #include "Scripts/Cubes/Cube.h"
 #include "Scripts/Flow/CanvasManager.h"
@@ -16,50 +17,79 @@
 #include "Scripts/Sections/GeneralControl.h"
 #include "Scripts/Services/FirebaseRemoteConfig.h"
 #include "Scripts/UI/UIManager.h"
-#include "Scripts/UI/UIPanelLookup.h"
+#include "Scripts/UI/Panel.h"
 #include "Scripts/Utils/CubeNumberTable.h"
 #include "Scripts/Utils/LogFormat.h"
 
 namespace {
 
-constexpr std::array<const char*, 16> kGreetings = {
-    "NICE!",       "GOOD JOB!", "GREAT!",        "PERFECT!",
-    "WONDERFUL!",  "AMAZING!",  "WHAT A PERFORMANCE!", "WAOW!",
-    "INCREDIBLE!", "AWESOME!",  "FANTASTIC!",    "UNBELIEVABLE!",
-    "YOU CAN'T REACH NEXT CUBE!", "ARE YOU CHEATING?", "YOU ARE NOT HUMAN!", "GOD LEVEL!"};
-
 CanvasManager* Canvas() { return CanvasManager::Instance(); }
+
+// A cube picture: the image takes the cube's colour, its first two labels the cube's number.
+void ShowCube(const engine::Ref<engine::GameObject>& cubeObj, engine::Color color, const std::string& label) {
+  if (!cubeObj) return;
+  if (auto* image = cubeObj->GetComponent<engine::Image>()) image->color = color;
+  const auto labels = cubeObj->GetComponentsInChildren<engine::Text>(true);
+  for (std::size_t i = 0; i < labels.size() && i < 2; ++i) labels[i]->text = label;
+}
+
+void SetText(const engine::Ref<engine::Text>& label, std::string text) {
+  if (label) label->text = std::move(text);
+}
+
+// The main colour of the cube template of a level; white for a level without one.
+engine::Color TemplateColor(const GeneralControl& control, int level) {
+  if (level < 1 || level > static_cast<int>(control.cubePrefabList.size()) || !control.cubePrefabList[level - 1]) {
+    return engine::Color::white;
+  }
+  return control.cubePrefabList[level - 1]->color();
+}
+
+// Listeners of a panel button are replaced, never added to, so opening a panel twice never
+// doubles an action.
+void Rewire(const engine::Ref<engine::Button>& button, std::function<void()> action) {
+  if (!button) return;
+  button->onClick.RemoveAllListeners();
+  button->onClick.AddListener(std::move(action));
+}
+
 }  // namespace
 
-void UIManager::OpenNewCubeUIObj(const std::string& label, engine::Color color, int level) {
+void UIManager::OpenNewCubeUIObj(const std::string& cubeLevelString, engine::Color color,
+                                 int highestOpenedCubeLevel) {
   CanvasManager* c = Canvas();
-  engine::GameObject* panel = c ? c->newCubePanel.get() : nullptr;
-  if (panel == nullptr) return;
-  engine::GameObject* decline = UIPanelLookup::Child(panel, "NoThanksButton");
-  OpenUIObj(panel, true, decline);
+  engine::GameObject* panelObj = c ? c->newCubePanel.get() : nullptr;
+  Panel* panel = PanelOf(c ? c->newCubePanel : nullptr);
+  if (panelObj == nullptr) return;
+  OpenUIObj(panelObj, true, newCubeNoThanksButton.get());
   SetNewCubePanelRewards();
-  UIPanelLookup::Tint(panel, "CubeObj1", color);
-  UIPanelLookup::SetText(panel, "CubeObj1/Label", label);
-  UIPanelLookup::SetText(panel, "GreetingText", kGreetings[static_cast<std::size_t>(std::clamp(level - 5, 0, 15))]);
-  if (engine::Button* accept = UIPanelLookup::ButtonOf(panel, "GetRewardButton")) {
-    accept->onClick.RemoveAllListeners();
-    accept->onClick.AddListener([this] { GetNewCubePanelRewardWithAd(); });
+  if (panel) {
+    ShowCube(panel->cubeObj1, color, cubeLevelString);
+    const int last = static_cast<int>(greetingTextList.size()) - 1;
+    if (last >= 0) {
+      SetText(panel->greetingText,
+              greetingTextList[static_cast<std::size_t>(std::clamp(highestOpenedCubeLevel - 5, 0, last))]);
+    }
   }
-  if (engine::Button* no = UIPanelLookup::ButtonOf(panel, "NoThanksButton")) {
-    no->onClick.RemoveAllListeners();
-    no->onClick.AddListener([this, panel = engine::Ref<engine::GameObject>(panel)] {
-      CloseUIObj(panel.get(), true);
-      if (engine::GameObject* d = UIPanelLookup::Child(panel.get(), "NoThanksButton")) d->SetActive(false);
-      OpenMinOpenedCubeLevelPanel();
-    });
-  }
+  Rewire(newCubeGetRewardButton, [this] { GetNewCubePanelRewardWithAd(); });
+  Rewire(newCubeNoThanksButton, [this, ref = engine::Ref<engine::GameObject>(panelObj)] {
+    CloseUIObj(ref.get(), true);
+    if (newCubeNoThanksButton) newCubeNoThanksButton->gameObject().SetActive(false);
+    OpenMinOpenedCubeLevelPanel();
+  });
 }
 
 void UIManager::SetNewCubePanelRewards() {
+  newCubePanelRainbowCubeRewardCount = 0;
+  newCubePanelBombCubeRewardCount = 0;
+  if (newCubeRewardContent) {
+    for (engine::Transform* child : newCubeRewardContent->transform().children()) engine::Destroy(&child->gameObject());
+  }
   engine::Random& rng = engine::Random::Shared();
   const FirebaseRemoteConfig* flags = FirebaseRemoteConfig::Instance();
   const bool moreBombs = flags != nullptr && flags->isMoreBombRewardVersion;
-  const float r1 = rng.Range(0.f, 1.f), r2 = rng.Range(0.f, 1.f);
+  const float r1 = rng.Range(0.f, 1.f);
+  const float r2 = rng.Range(0.f, 1.f);
   int rainbow = 0, bomb = 0;
   if (!moreBombs) {
     if (r1 <= 0.5f) {
@@ -79,13 +109,23 @@ void UIManager::SetNewCubePanelRewards() {
   } else {
     bomb = rng.Range(0.f, 1.f) <= 0.5f ? 2 : 3;
   }
-  newCubeRewardRainbowCount = rainbow;
-  newCubeRewardBombCount = bomb;
-  CanvasManager* c = Canvas();
-  std::string reward;
-  if (rainbow > 0) reward += std::to_string(rainbow) + " RAINBOW";
-  if (bomb > 0) reward += (reward.empty() ? "" : "  ") + std::to_string(bomb) + " BOMB";
-  UIPanelLookup::SetText(c ? c->newCubePanel.get() : nullptr, "RewardText", reward);
+  newCubePanelRainbowCubeRewardCount = rainbow;
+  newCubePanelBombCubeRewardCount = bomb;
+  const int items = (rainbow >= 1 ? 1 : 0) + (bomb >= 1 ? 1 : 0);
+  int slot = 0;
+  if (rainbow >= 1) AddRewardItem(giftRainbowCubeUIObjPrefab.get(), rainbow, slot++, items);
+  if (bomb >= 1) AddRewardItem(giftBombCubeUIObjPrefab.get(), bomb, slot++, items);
+}
+
+void UIManager::AddRewardItem(const engine::GameObject* templ, int count, int slot, int slots) {
+  if (templ == nullptr || !newCubeRewardContent) return;
+  engine::GameObject* item = engine::Instantiate(templ, &newCubeRewardContent->transform());
+  // A row centred in the list, one item's width and a gap apart.
+  if (auto* rect = item->GetComponent<engine::RectTransform>()) {
+    const float pitch = rect->sizeDelta.x * 1.25f;
+    rect->SetAnchoredPosition({(static_cast<float>(slot) - 0.5f * static_cast<float>(slots - 1)) * pitch, 0.f});
+  }
+  if (auto* label = item->GetComponentInChildren<engine::Text>(true)) label->text = std::to_string(count);
 }
 
 void UIManager::GetNewCubePanelRewardWithAd() {
@@ -97,7 +137,7 @@ void UIManager::GetNewCubePanelReward(bool isSuccess) {
   if (!isSuccess || control == nullptr) return;
   for (int pass = 0; pass < 2; ++pass) {
     const bool rainbow = pass == 0;
-    int& count = rainbow ? newCubeRewardRainbowCount : newCubeRewardBombCount;
+    int& count = rainbow ? newCubePanelRainbowCubeRewardCount : newCubePanelBombCubeRewardCount;
     const Cube* templ = rainbow ? control->rainbowCubePrefab.get() : control->bombCubePrefab.get();
     for (int i = 0; templ && i < count; ++i) {
       engine::GameObject* copy = engine::Instantiate(&templ->gameObject());
@@ -108,9 +148,8 @@ void UIManager::GetNewCubePanelReward(bool isSuccess) {
     count = 0;
   }
   CanvasManager* c = Canvas();
-  engine::GameObject* panel = c ? c->newCubePanel.get() : nullptr;
-  CloseUIObj(panel, true);
-  if (engine::GameObject* d = UIPanelLookup::Child(panel, "NoThanksButton")) d->SetActive(false);
+  CloseUIObj(c ? c->newCubePanel.get() : nullptr, true);
+  if (newCubeNoThanksButton) newCubeNoThanksButton->gameObject().SetActive(false);
   if (GameManager* game = GameManager::Instance()) game->hasWatchedRewardedAd = true;
 }
 
@@ -124,42 +163,44 @@ engine::Routine UIManager::IEOpenMinPanel() {
   co_await engine::Wait(0.7f);
   GeneralControl* control = GeneralControl::Instance();
   CanvasManager* c = Canvas();
-  engine::GameObject* panel = c ? c->minCanOpenCubePanel.get() : nullptr;
-  if (control == nullptr || panel == nullptr) co_return;
-  OpenUIObj(panel, true);
+  engine::GameObject* panelObj = c ? c->minCanOpenCubePanel.get() : nullptr;
+  if (control == nullptr || panelObj == nullptr) co_return;
+  OpenUIObj(panelObj, true);
+  Panel* panel = panelObj->GetComponent<Panel>();
+  if (panel == nullptr) co_return;
   const int oldLevel = static_cast<int>(control->lastMinCanOpenCubeLevel);
   const int newLevel = static_cast<int>(control->minCanOpenCubeLevel2);
-  UIPanelLookup::Tint(panel, "CubeObj1", UIPanelLookup::TemplateColor(oldLevel));
-  UIPanelLookup::SetText(panel, "CubeObj1/Label", CubeNumberTable::Label(oldLevel));
-  UIPanelLookup::Tint(panel, "CubeObj2", UIPanelLookup::TemplateColor(newLevel));
-  UIPanelLookup::SetText(panel, "CubeObj2/Label", CubeNumberTable::Label(newLevel));
-  UIPanelLookup::SetText(panel, "InfoText", "The smallest cube in the game is now " + CubeNumberTable::Label(newLevel));
-  if (engine::Button* accept = UIPanelLookup::ButtonOf(panel, "GetRewardButton")) {
+  ShowCube(panel->cubeObj1, TemplateColor(*control, oldLevel), CubeNumberTable::Label(oldLevel));
+  ShowCube(panel->cubeObj2, TemplateColor(*control, newLevel), CubeNumberTable::Label(newLevel));
+  SetText(panel->infoText, "The smallest cube in the game is now " + CubeNumberTable::Label(newLevel));
+  if (engine::Button* accept = panel->getRewardButton.get()) {
     accept->onClick.RemoveAllListeners();
     accept->onClick.AddListener([] {
       if (GeneralControl* gc = GeneralControl::Instance()) gc->SetSmallestCube();
     });
-    accept->onClick.AddListener([this, ref = engine::Ref<engine::GameObject>(panel)] { CloseUIObj(ref.get(), true); });
+    accept->onClick.AddListener(
+        [this, ref = engine::Ref<engine::GameObject>(panelObj)] { CloseUIObj(ref.get(), true); });
   }
 }
 
-void UIManager::OpenNewGunPanel(const Gun* oldGun, const Gun* newGun) {
+void UIManager::OpenNewGunPanel(const Gun* oldHighestOpenedGun, const Gun* newHighestOpenedGun) {
   CanvasManager* c = Canvas();
-  engine::GameObject* panel = c ? c->newGunPanel.get() : nullptr;
-  if (panel == nullptr || newGun == nullptr) return;
-  OpenUIObj(panel, true);
+  engine::GameObject* panelObj = c ? c->newGunPanel.get() : nullptr;
+  if (panelObj == nullptr || newHighestOpenedGun == nullptr) return;
+  OpenUIObj(panelObj, true);
+  Panel* panel = panelObj->GetComponent<Panel>();
+  if (panel == nullptr) return;
+  if (panel->newGunIcon) panel->newGunIcon->sprite = newHighestOpenedGun->gunIcon;
   const auto bonus = [](float v) { return "+" + LogFormat::Float(v); };
-  if (oldGun) {
-    UIPanelLookup::SetText(panel, "FireRateText1", bonus(oldGun->fireRateBoostValue));
-    UIPanelLookup::SetText(panel, "DamageText1", bonus(oldGun->damageBoostValue));
-    UIPanelLookup::SetText(panel, "FireRangeText1", bonus(oldGun->fireRangeBoostValue));
+  // Without an older gun (the first model) its column stays as the scene left it.
+  if (const Gun* old = oldHighestOpenedGun) {
+    SetText(panel->newGunPanelFireRateText1, bonus(old->fireRateBoostValue));
+    SetText(panel->newGunPanelDamageText1, bonus(old->damageBoostValue));
+    SetText(panel->newGunPanelFireRangeText1, bonus(old->fireRangeBoostValue));
   }
-  UIPanelLookup::SetText(panel, "FireRateText2", bonus(newGun->fireRateBoostValue));
-  UIPanelLookup::SetText(panel, "DamageText2", bonus(newGun->damageBoostValue));
-  UIPanelLookup::SetText(panel, "FireRangeText2", bonus(newGun->fireRangeBoostValue));
-  UIPanelLookup::SetText(panel, "InfoText", "LEVEL " + std::to_string(newGun->level) + " GUN");
-  if (engine::Button* close = UIPanelLookup::ButtonOf(panel, "CloseButton")) {
-    close->onClick.RemoveAllListeners();
-    close->onClick.AddListener([this, ref = engine::Ref<engine::GameObject>(panel)] { CloseUIObj(ref.get(), true); });
-  }
+  SetText(panel->newGunPanelFireRateText2, bonus(newHighestOpenedGun->fireRateBoostValue));
+  SetText(panel->newGunPanelDamageText2, bonus(newHighestOpenedGun->damageBoostValue));
+  SetText(panel->newGunPanelFireRangeText2, bonus(newHighestOpenedGun->fireRangeBoostValue));
+  SetText(panel->infoText, "LEVEL " + std::to_string(newHighestOpenedGun->level) + " GUN");
+  Rewire(panel->getRewardButton, [this, ref = engine::Ref<engine::GameObject>(panelObj)] { CloseUIObj(ref.get(), true); });
 }

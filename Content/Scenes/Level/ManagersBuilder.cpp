@@ -72,5 +72,8 @@ void ManagersBuilder::Build(LevelSceneParts& parts, const LevelData& data) {
 
   auto* ui = engine::GameObject::Create("UIManager")->AddComponent<UIManager>();
   ui->comboTextObjPrefab = templates.comboText;
+  ui->giftCubeUIObjPrefab = templates.giftCubeItem;
+  ui->giftRainbowCubeUIObjPrefab = templates.giftRainbowCubeItem;
+  ui->giftBombCubeUIObjPrefab = templates.giftBombCubeItem;
   BuildGeneralControl(parts, templates);
 }

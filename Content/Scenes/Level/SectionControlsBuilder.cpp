@@ -39,7 +39,7 @@ void SectionControlsBuilder::Build(LevelSceneParts& parts) {
   canvas->bombButtonCubeIcon = icon;
   canvas->bombCubeCountText = count;
 
-  engine::Button* startRun = SceneUI::CreateButton("StartRunButton", root, RectLayout::At({0.5f, 0.f}, {0.f, 300.f}, {460.f, 180.f}), "START");
+  engine::Button* startRun = SceneUI::CreateButton("StartRunButton", root, RectLayout::At({0.5f, 0.f}, {0.f, 330.f}, {460.f, 130.f}), "START");
   startRun->gameObject().SetActive(false);
   canvas->startRunButton = startRun;
 
