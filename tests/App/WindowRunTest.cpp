@@ -104,9 +104,10 @@ TEST(WindowRunTest, ATapOnRetryReachesTheButtonInBothFrontEnds) {
     TempFolder scratch;
     const auto script = scratch / "tap.txt";
     const std::string at = std::to_string(c.x) + " " + std::to_string(c.y);
-    // The panel opens after 0.3 s and grows for 0.5 s: frame 100 is well past both.
-    testing::WriteFile(script, "100 pointer down " + at + "\n102 pointer up " + at + "\n");
-    std::vector<std::string> args = {"--offline", "--frames", "130", "--dt", "0.016666668", "--replay",
+    // The panel opens after 0.3 s and grows for 0.5 s: frame 60 (1 s of fixed frames) is
+    // past both. The window paces its frames in real time, so the run stays short.
+    testing::WriteFile(script, "60 pointer down " + at + "\n62 pointer up " + at + "\n");
+    std::vector<std::string> args = {"--offline", "--frames", "80", "--dt", "0.016666668", "--replay",
                                      script.string(), "--data-dir", (scratch / "data").string(), "--log",
                                      (scratch / "run.log").string()};
     if (!c.window) args.push_back("--headless");

@@ -263,8 +263,8 @@ TEST(SettingsStoreTest, TableOfAnotherLayoutIsKeptAsideAndAFreshStoreStarts) {
   const char* layouts[] = {
       "CREATE TABLE prefs (key TEXT PRIMARY KEY, value TEXT); INSERT INTO prefs VALUES ('a', 'x')",
       "CREATE TABLE prefs (key TEXT, type INTEGER, value); INSERT INTO prefs VALUES ('a', 0, 1)",
-      "CREATE TABLE prefs (key TEXT PRIMARY KEY, type INTEGER, value, extra);"
-      "INSERT INTO prefs VALUES ('a', 0, 1, 2)",
+      ("CREATE TABLE prefs (key TEXT PRIMARY KEY, type INTEGER, value, extra);"
+       "INSERT INTO prefs VALUES ('a', 0, 1, 2)"),
       "CREATE TABLE prefs (name TEXT PRIMARY KEY, type INTEGER, value)",
   };
   for (const char* layout : layouts) {
