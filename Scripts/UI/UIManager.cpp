@@ -1,7 +1,6 @@
 #include "Scripts/UI/UIManager.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 
 #include "Engine/Core/GameObject.h"

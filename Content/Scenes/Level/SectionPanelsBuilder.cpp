@@ -55,7 +55,11 @@ Panel* BuildNewCubePanel(engine::Transform& root) {
 
 Panel* BuildSmallestCubePanel(engine::Transform& root) {
   Panel* panel = CreatePanel("MinCanOpenCubePanel", root);
-  panel->infoText = DarkText("InfoText", *panel, {0.f, 380.f}, "", 52.f, {820.f, 200.f});
+  // One line, shrunk to the panel's width: the front-end does not centre wrapped lines.
+  engine::Text* info = DarkText("InfoText", *panel, {0.f, 380.f}, "", 52.f, {840.f, 120.f});
+  info->wordWrap = false;
+  info->autoSize = true;
+  panel->infoText = info;
   panel->cubeObj1 = CubePicture("CubeObj1", *panel, {-200.f, 60.f});
   DarkText("Arrow", *panel, {0.f, 60.f}, ">", 96.f, {120.f, 120.f});
   panel->cubeObj2 = CubePicture("CubeObj2", *panel, {200.f, 60.f});
