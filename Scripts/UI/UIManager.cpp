@@ -31,6 +31,7 @@ void UIManager::Awake() { Claim(); }
 void UIManager::OnDestroy() { Release(); }
 
 void UIManager::Start() {
+  ConnectRateUsPanel();
   if (const DataManager* data = DataManager::Instance()) {
     canOpenDoubleGunSideButton = data->canOpenDoubleGunSideButton;
     canOpenCapacitySideButton = data->canOpenCapacitySideButton;

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "Engine/Core/Behaviour.h"
+#include "Engine/Core/MemberConnection.h"
 #include "Engine/Core/Math.h"
 #include "Engine/Core/Object.h"
 #include "Engine/Core/Routine.h"
@@ -72,4 +73,34 @@ class UIManager : public engine::Behaviour, public SceneSingleton<UIManager> {
   void UpdateSpecialCountUI(engine::Text* label, engine::Button* button, engine::GameObject* icon, int count);
 
   std::unordered_map<const engine::GameObject*, engine::Vector3> restScales_;
+
+  // ---- The rate-us panel (UIManagerRateUs.cpp) ----
+ public:
+  bool isOpenRateUsPanel = false;
+  // 0 is the first star.
+  int lastPressedRateStarIndex = 0;
+  // The star objects, first star first; each one's first child is its filled picture.
+  std::vector<engine::Ref<engine::GameObject>> _rateUsPanelStarsList;
+  // Shown when the player leaves the success panel.
+  bool _pendingRateUsPanel = false;
+  // Run once when the panel goes away (after a success: the next level).
+  std::function<void()> _onRateUsDismissed;
+
+  // On the level end: after a win the panel waits for the success panel, after a loss it
+  // shows at once.
+  void OpenRateUsPanel();
+  void ShowRateUsPanel();
+  void OnRateUsDismissed();
+  void ResetRateUsPanelVisualState();
+  void SetupRateUsStarListeners();
+  void SetupRateUsPanelButtons();
+  void FillStar(int index, const std::vector<engine::Ref<engine::GameObject>>& stars);
+  void RateGame();
+
+ private:
+  // OpenRateUsPanel on GameManager::onLevelFinished, from Start.
+  void ConnectRateUsPanel();
+  engine::Routine IERateGame();
+  engine::MemberConnection<> _rateUsLevelFinished;
+  // ---- end of the rate-us panel ----
 };
