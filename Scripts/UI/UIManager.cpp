@@ -43,10 +43,10 @@ void UIManager::OnDestroy() { Release(); }
 
 void UIManager::Start() {
   TakeCanvasReferences();
-  // The later screens hook in here, each holding its connection as a member of this class:
+  // The offer screens hook in here, each holding its connection as a member of this class:
   // the capacity offer on GeneralControl::onRunSection, the side buttons' close on
-  // GeneralControl::onStartRun, the infinite-cube offer on GeneralControl::onMergeSection and
-  // the rate-us panel on GameManager::onLevelFinished.
+  // GeneralControl::onStartRun and the infinite-cube offer on GeneralControl::onMergeSection.
+  ConnectRateUsPanel();
   SetActiveStartRunButton(false);
   if (CanvasManager* canvas = canvasManager.get(); canvas && canvas->capacitySideButton) {
     canvas->capacitySideButton->gameObject().SetActive(false);

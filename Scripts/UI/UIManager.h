@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Engine/Core/Behaviour.h"
+#include "Engine/Core/MemberConnection.h"
 #include "Engine/Core/Math.h"
 #include "Engine/Core/Object.h"
 #include "Engine/Core/Routine.h"
@@ -118,4 +119,33 @@ class UIManager : public engine::Behaviour, public SceneSingleton<UIManager> {
   static Panel* PanelOf(const engine::Ref<engine::GameObject>& panelObj);
 
   std::unordered_map<const engine::GameObject*, engine::Vector3> _uiPanelRestScales;
+
+  // ---- The rate-us panel (UIManagerRateUs.cpp) ----
+ public:
+  // 0 is the first star.
+  int lastPressedRateStarIndex = 0;
+  // The star objects, first star first; each one's first child is its filled picture.
+  std::vector<engine::Ref<engine::GameObject>> _rateUsPanelStarsList;
+  // Shown when the player leaves the success panel.
+  bool _pendingRateUsPanel = false;
+  // Run once when the panel goes away (after a success: the next level).
+  std::function<void()> _onRateUsDismissed;
+
+  // On the level end: after a win the panel waits for the success panel, after a loss it
+  // shows at once.
+  void OpenRateUsPanel();
+  void ShowRateUsPanel();
+  void OnRateUsDismissed();
+  void ResetRateUsPanelVisualState();
+  void SetupRateUsStarListeners();
+  void SetupRateUsPanelButtons();
+  void FillStar(int index, const std::vector<engine::Ref<engine::GameObject>>& stars);
+  void RateGame();
+
+ private:
+  // OpenRateUsPanel on GameManager::onLevelFinished, from Start.
+  void ConnectRateUsPanel();
+  engine::Routine IERateGame();
+  engine::MemberConnection<> _rateUsLevelFinished;
+  // ---- end of the rate-us panel ----
 };
