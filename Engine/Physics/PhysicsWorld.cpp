@@ -110,6 +110,25 @@ class IndexedDynamicsWorld final : public btDiscreteDynamicsWorld {
     btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
     if (body->getCollisionShape() && !body->isStaticObject()) body->setUserIndex3(m_nonStaticRigidBodies.size() - 1);
   }
+  // Bullet files a new object under its bare box, and the first step files every moving
+  // one again under the box the step keeps (grown by the contact threshold): a scene's
+  // worth of removals and insertions into the box tree right after loading it. Moving
+  // objects enter under the step's box instead; static ones keep Bullet's.
+  void addCollisionObject(btCollisionObject* obj, int group, int mask) override {
+    if (obj->isStaticObject() || !obj->getCollisionShape()) {
+      btDiscreteDynamicsWorld::addCollisionObject(obj, group, mask);
+      return;
+    }
+    obj->setWorldArrayIndex(m_collisionObjects.size());
+    m_collisionObjects.push_back(obj);
+    btVector3 mn, mx;
+    obj->getCollisionShape()->getAabb(obj->getWorldTransform(), mn, mx);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    mn -= threshold;
+    mx += threshold;
+    obj->setBroadphaseHandle(getBroadphase()->createProxy(mn, mx, obj->getCollisionShape()->getShapeType(), obj,
+                                                          group, mask, m_dispatcher1));
+  }
   void removeRigidBody(btRigidBody* body) override {
     const int i = body->getUserIndex3();
     if (i >= 0 && i < m_nonStaticRigidBodies.size() && m_nonStaticRigidBodies[i] == body) {
