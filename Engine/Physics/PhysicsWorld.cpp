@@ -110,6 +110,25 @@ class IndexedDynamicsWorld final : public btDiscreteDynamicsWorld {
     btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
     if (body->getCollisionShape() && !body->isStaticObject()) body->setUserIndex3(m_nonStaticRigidBodies.size() - 1);
   }
+  // Bullet files a new object under its bare box, and the first step files every moving
+  // one again under the box the step keeps (grown by the contact threshold): a scene's
+  // worth of removals and insertions into the box tree right after loading it. Moving
+  // objects enter under the step's box instead; static ones keep Bullet's.
+  void addCollisionObject(btCollisionObject* obj, int group, int mask) override {
+    if (obj->isStaticObject() || !obj->getCollisionShape()) {
+      btDiscreteDynamicsWorld::addCollisionObject(obj, group, mask);
+      return;
+    }
+    obj->setWorldArrayIndex(m_collisionObjects.size());
+    m_collisionObjects.push_back(obj);
+    btVector3 mn, mx;
+    obj->getCollisionShape()->getAabb(obj->getWorldTransform(), mn, mx);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    mn -= threshold;
+    mx += threshold;
+    obj->setBroadphaseHandle(getBroadphase()->createProxy(mn, mx, obj->getCollisionShape()->getShapeType(), obj,
+                                                          group, mask, m_dispatcher1));
+  }
   void removeRigidBody(btRigidBody* body) override {
     const int i = body->getUserIndex3();
     if (i >= 0 && i < m_nonStaticRigidBodies.size() && m_nonStaticRigidBodies[i] == body) {
@@ -1202,11 +1221,19 @@ void PhysicsWorld::OnObjectDestroyed(GameObject& obj) {
 
 // --- contacts ---------------------------------------------------------------------------
 
+namespace {
+bool KeyLess(std::uint64_t a0, std::uint64_t b0, std::uint64_t a1, std::uint64_t b1) {
+  return a0 != a1 ? a0 < a1 : b0 < b1;
+}
+}  // namespace
+
 void PhysicsWorld::CollectContacts() {
-  current_.clear();
+  // Which collider pairs touch, found without reading contact points: only the pairs that
+  // begin touching (few per step) have theirs read, further down.
+  found_.clear();
   const int manifolds = dispatcher_->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
-    btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
     const int n = m->getNumContacts();
     if (n == 0) continue;
     const btCollisionObject* o0 = m->getBody0();
@@ -1216,78 +1243,67 @@ void PhysicsWorld::CollectContacts() {
     ColliderRecord* s0 = single ? RecordOf(o0, -1) : nullptr;
     ColliderRecord* s1 = single ? RecordOf(o1, -1) : nullptr;
     if (single && (!s0 || !s1 || s0 == s1 || !s0->live() || !s1->live())) continue;
-    Pair* last = nullptr;
+    const Found* last = nullptr;
     for (int j = 0; j < n; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       if (pt.getDistance() >= kContactOffset) continue;
       ColliderRecord* r0 = single ? s0 : RecordOf(o0, pt.m_index0);
       ColliderRecord* r1 = single ? s1 : RecordOf(o1, pt.m_index1);
       if (!single && (!r0 || !r1 || r0 == r1 || !r0->live() || !r1->live())) continue;
-      const bool swap = r0->serial > r1->serial;
-      ColliderRecord* ra = swap ? r1 : r0;
-      ColliderRecord* rb = swap ? r0 : r1;
+      ColliderRecord* ra = r0->serial < r1->serial ? r0 : r1;
+      ColliderRecord* rb = r0->serial < r1->serial ? r1 : r0;
       if (!last || last->a != ra->serial || last->b != rb->serial) {
-        Pair& p = current_.emplace_back();
-        p.a = ra->serial;
-        p.b = rb->serial;
-        p.sa.record = ra;
-        p.sb.record = rb;
-        p.sa.body = ra->body;
-        p.sb.body = rb->body;
-        if (ra->body) p.sa.velocity = ra->body->preStepVelocity;
-        if (rb->body) p.sb.velocity = rb->body->preStepVelocity;
-        p.trigger = ra->isTrigger || rb->isTrigger;
-        last = &p;
+        found_.push_back({ra->serial, rb->serial, static_cast<std::uint32_t>(found_.size()), ra, rb, m});
+        last = &found_.back();
       }
-      if (last->trigger) {
-        if (single) break;  // a trigger pair reports no points: one is enough
-        continue;
-      }
-      if (last->count < Collision::kMaxContacts) {
-        const int k = last->count++;
-        last->point[k] = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
-        // Bullet's normal points from body1 towards body0; store it from b towards a.
-        last->normalOnB[k] = swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
-        last->separation[k] = pt.getDistance();
-      }
+      if (single) break;  // one touching point shows the pair
     }
   }
-  SortPairs(current_);
-  // One entry per collider pair (a compound body may bring several manifolds).
-  size_t out = 0;
-  for (size_t i = 0; i < current_.size(); ++i) {
-    if (out > 0 && current_[out - 1].a == current_[i].a && current_[out - 1].b == current_[i].b) {
-      Pair& dst = current_[out - 1];
-      for (int k = 0; k < current_[i].count && dst.count < Collision::kMaxContacts; ++k) {
-        dst.point[dst.count] = current_[i].point[k];
-        dst.normalOnB[dst.count] = current_[i].normalOnB[k];
-        dst.separation[dst.count] = current_[i].separation[k];
-        ++dst.count;
-      }
-    } else {
-      if (out != i) current_[out] = current_[i];
-      ++out;
+  SortFound();
+  // One pair per collider pair (a compound body may bring several manifolds).
+  current_.clear();
+  for (std::uint32_t i = 0; i < found_.size(); ++i) {
+    const Found& f = found_[i];
+    if (!current_.empty() && current_.back().a == f.a && current_.back().b == f.b) {
+      ++current_.back().found;
+      continue;
     }
+    Pair& p = current_.emplace_back();
+    p.a = f.a;
+    p.b = f.b;
+    p.sa.record = f.ra;
+    p.sb.record = f.rb;
+    p.sa.body = f.ra->body;
+    p.sb.body = f.rb->body;
+    p.sa.velocity = f.ra->body ? f.ra->body->preStepVelocity : Vector3{};
+    p.sb.velocity = f.rb->body ? f.rb->body->preStepVelocity : Vector3{};
+    p.trigger = f.ra->isTrigger || f.rb->isTrigger;
+    p.first = i;
+    p.found = 1;
   }
-  current_.resize(out);
   SweepContinuousTriggers();
 
   entered_.clear();
   exited_.clear();
+  auto enter = [&](const Pair& p) {
+    Entered& e = entered_.emplace_back();
+    e.a = p.a;
+    e.b = p.b;
+    e.contacts.count = 0;
+    if (!p.trigger) ReadContacts(p, e.contacts);
+  };
   size_t i = 0, j = 0;
   while (i < touching_.size() || j < current_.size()) {
     if (j == current_.size() ||
-        (i < touching_.size() && (touching_[i].a < current_[j].a ||
-                                  (touching_[i].a == current_[j].a && touching_[i].b < current_[j].b)))) {
+        (i < touching_.size() && KeyLess(touching_[i].a, touching_[i].b, current_[j].a, current_[j].b))) {
       if (touching_[i].announced) exited_.push_back(touching_[i]);
       ++i;
-    } else if (i == touching_.size() || current_[j].a < touching_[i].a ||
-               (current_[j].a == touching_[i].a && current_[j].b < touching_[i].b)) {
-      entered_.push_back(current_[j]);
+    } else if (i == touching_.size() || KeyLess(current_[j].a, current_[j].b, touching_[i].a, touching_[i].b)) {
+      enter(current_[j]);
       ++j;
     } else {
       current_[j].announced = touching_[i].announced;
-      if (!current_[j].announced) entered_.push_back(current_[j]);
+      if (!current_[j].announced) enter(current_[j]);
       ++i;
       ++j;
     }
@@ -1301,6 +1317,34 @@ void PhysicsWorld::CollectContacts() {
     ++p.sb.record->touchCount;
   }
   touching_.swap(current_);
+}
+
+// The touching points of a pair found this step, in the order of its manifolds and of
+// their points, at most Collision::kMaxContacts.
+void PhysicsWorld::ReadContacts(const Pair& p, Contacts& out) const {
+  const btPersistentManifold* previous = nullptr;
+  for (std::uint32_t e = p.first; e < p.first + p.found; ++e) {
+    const btPersistentManifold* m = found_[e].manifold;
+    if (m == previous) continue;  // points of two child pairs alternating in one manifold
+    previous = m;
+    const btCollisionObject* o0 = m->getBody0();
+    const btCollisionObject* o1 = m->getBody1();
+    const bool single = IsSingleCollider(o0) && IsSingleCollider(o1);
+    for (int j = 0; j < m->getNumContacts() && out.count < Collision::kMaxContacts; ++j) {
+      const btManifoldPoint& pt = m->getContactPoint(j);
+      if (pt.getDistance() >= kContactOffset) continue;
+      const ColliderRecord* r0 = RecordOf(o0, single ? -1 : pt.m_index0);
+      const ColliderRecord* r1 = RecordOf(o1, single ? -1 : pt.m_index1);
+      if (!r0 || !r1) continue;
+      const bool swap = r0->serial > r1->serial;
+      if ((swap ? r1 : r0)->serial != p.a || (swap ? r0 : r1)->serial != p.b) continue;
+      const int k = out.count++;
+      out.point[k] = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
+      // Bullet's normal points from body1 towards body0; stored from b towards a.
+      out.normalOnB[k] = swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
+      out.separation[k] = pt.getDistance();
+    }
+  }
 }
 
 namespace {
@@ -1370,37 +1414,40 @@ void PhysicsWorld::SweepContinuousTriggers() {
     r->sweepFrom = to;
     r->sweepKnown = true;
   }
-  if (current_.size() != discrete) SortPairs(current_);
+  // Keys are unique here (a swept pair already touching is not added twice).
+  if (current_.size() != discrete) {
+    std::sort(current_.begin(), current_.end(),
+              [](const Pair& x, const Pair& y) { return KeyLess(x.a, x.b, y.a, y.b); });
+  }
 }
 
-// Pairs are large (their contact points): sort their keys, then move each pair once. The
-// manifolds often come in the same order step after step, and then nothing moves.
-void PhysicsWorld::SortPairs(std::vector<Pair>& pairs) {
-  // The index breaks ties (manifolds of one compound pair keep their order), without the
-  // buffer a stable sort would allocate.
+// The entries come in the dispatcher's order; sorting them by key groups each collider
+// pair's manifolds (the order breaks ties, without the buffer a stable sort would
+// allocate). The manifolds often come in the same order step after step, and then last
+// step's sorted order still holds.
+void PhysicsWorld::SortFound() {
   auto less = [](const PairKey& x, const PairKey& y) {
     return x.a != y.a ? x.a < y.a : x.b != y.b ? x.b < y.b : x.index < y.index;
   };
-  // Steady steps bring the same pairs in the same order: then last step's order still holds.
-  bool same = lastPairOrder_.size() == pairs.size();
-  for (size_t i = 0; same && i < pairs.size(); ++i) {
-    same = lastPairOrder_[i].first == pairs[i].a && lastPairOrder_[i].second == pairs[i].b;
+  bool same = lastFoundOrder_.size() == found_.size();
+  for (size_t i = 0; same && i < found_.size(); ++i) {
+    same = lastFoundOrder_[i].first == found_[i].a && lastFoundOrder_[i].second == found_[i].b;
   }
   if (!same) {
-    lastPairOrder_.clear();
+    lastFoundOrder_.clear();
     pairKeys_.clear();
-    for (size_t i = 0; i < pairs.size(); ++i) {
-      lastPairOrder_.push_back({pairs[i].a, pairs[i].b});
-      pairKeys_.push_back({pairs[i].a, pairs[i].b, i});
+    for (size_t i = 0; i < found_.size(); ++i) {
+      lastFoundOrder_.push_back({found_[i].a, found_[i].b});
+      pairKeys_.push_back({found_[i].a, found_[i].b, static_cast<std::uint32_t>(i)});
     }
-    pairsInOrder_ = std::is_sorted(pairKeys_.begin(), pairKeys_.end(), less);
-    if (!pairsInOrder_) std::sort(pairKeys_.begin(), pairKeys_.end(), less);
+    foundInOrder_ = std::is_sorted(pairKeys_.begin(), pairKeys_.end(), less);
+    if (!foundInOrder_) std::sort(pairKeys_.begin(), pairKeys_.end(), less);
   }
-  if (pairsInOrder_) return;
-  sortedPairs_.clear();
-  for (const PairKey& k : pairKeys_) sortedPairs_.push_back(pairs[k.index]);
+  if (foundInOrder_) return;
+  sortedFound_.clear();
+  for (const PairKey& k : pairKeys_) sortedFound_.push_back(found_[k.index]);
   // Copied back, not swapped: each list keeps the capacity it has grown to.
-  std::copy(sortedPairs_.begin(), sortedPairs_.end(), pairs.begin());
+  std::copy(sortedFound_.begin(), sortedFound_.end(), found_.begin());
 }
 
 void PhysicsWorld::AddSweptPair(ColliderRecord& self, ColliderRecord& other, size_t discrete) {
@@ -1446,7 +1493,7 @@ void PhysicsWorld::DispatchContacts() {
   // with the state of the zone entered.
   for (size_t i = 0; i < exited_.size(); ++i) {
     Pair p = exited_[i];
-    Deliver(p, false);
+    Deliver(p, false, nullptr);
     DrainExits();
   }
   for (size_t i = 0; i < entered_.size(); ++i) {
@@ -1459,7 +1506,7 @@ void PhysicsWorld::DispatchContacts() {
     if (it == touching_.end() || it->a != a || it->b != b || it->announced) continue;
     it->announced = true;
     Pair p = *it;
-    Deliver(p, true);
+    Deliver(p, true, &entered_[i].contacts);
     DrainExits();
   }
   --dispatching_;
@@ -1490,18 +1537,18 @@ void PhysicsWorld::EndContactsOf(ColliderRecord& r) {
 void PhysicsWorld::DrainExits() {
   for (size_t i = 0; i < pendingExits_.size(); ++i) {
     Pair p = pendingExits_[i].pair;
-    Deliver(p, false);
+    Deliver(p, false, nullptr);
   }
   pendingExits_.clear();
 }
 
-void PhysicsWorld::Deliver(const Pair& p, bool enter) {
-  DeliverTo(p.sa, p.sb, p, true, enter);
-  DeliverTo(p.sb, p.sa, p, false, enter);
+void PhysicsWorld::Deliver(const Pair& p, bool enter, const Contacts* contacts) {
+  DeliverTo(p.sa, p.sb, p, true, enter, contacts);
+  DeliverTo(p.sb, p.sa, p, false, enter, contacts);
 }
 
 void PhysicsWorld::DeliverTo(const Side& self, const Side& other, const Pair& p, bool selfIsA,
-                             bool enter) {
+                             bool enter, const Contacts* contacts) {
   if (!self.record->collider || !other.record->collider) return;
   Collider* selfCollider = self.record->collider;
   GameObject* targets[2] = {&selfCollider->gameObject(), nullptr};
@@ -1516,13 +1563,13 @@ void PhysicsWorld::DeliverTo(const Side& self, const Side& other, const Pair& p,
     collision.gameObject = &oc->gameObject();
     collision.transform = collision.rigidbody ? &collision.rigidbody->transform() : &oc->transform();
     collision.relativeVelocity = other.velocity - self.velocity;
-    if (enter) {
-      collision.count_ = p.count;
-      for (int k = 0; k < p.count; ++k) {
+    if (enter && contacts) {
+      collision.count_ = contacts->count;
+      for (int k = 0; k < contacts->count; ++k) {
         ContactPoint& cp = collision.points_[k];
-        cp.point = FromBt(p.point[k]);
-        cp.normal = FromBt(selfIsA ? p.normalOnB[k] : -p.normalOnB[k]);
-        cp.separation = p.separation[k];
+        cp.point = FromBt(contacts->point[k]);
+        cp.normal = FromBt(selfIsA ? contacts->normalOnB[k] : -contacts->normalOnB[k]);
+        cp.separation = contacts->separation[k];
         cp.thisCollider = selfCollider;
         cp.otherCollider = oc;
       }

@@ -102,18 +102,36 @@ class PhysicsWorld final : public EngineSystem {
     BodyRecord* body = nullptr;
     Vector3 velocity;
   };
+  // A touching collider pair. Small, because the touching set is rebuilt, sorted and
+  // compared every step; contact points are read from Bullet only for pairs that begin.
   struct Pair {
-    // User-provided, so that a new pair is not zero-filled first (its points are set as
-    // they are counted).
+    // User-provided, so that a new pair is not zero-filled first.
     Pair() {}
     std::uint64_t a = 0, b = 0;  // collider serials, a < b
     Side sa, sb;
     bool trigger = false;
     bool announced = false;  // enter delivered (so an exit is owed)
-    int count = 0;  // contact points kept (none for triggers); only these are set
+    // Its manifolds this step: found_[first, first + found) (none for swept pairs).
+    std::uint32_t first = 0, found = 0;
+  };
+  // One collider pair seen in one manifold, in the dispatcher's order.
+  struct Found {
+    std::uint64_t a, b;
+    std::uint32_t order;
+    ColliderRecord* ra;
+    ColliderRecord* rb;
+    const btPersistentManifold* manifold;
+  };
+  struct Contacts {
+    Contacts() {}
+    int count = 0;  // only these are set
     std::array<btVector3, Collision::kMaxContacts> point;
     std::array<btVector3, Collision::kMaxContacts> normalOnB;  // from b towards a
     std::array<float, Collision::kMaxContacts> separation;
+  };
+  struct Entered {
+    std::uint64_t a, b;
+    Contacts contacts;
   };
   struct PendingExit {
     Pair pair;
@@ -152,14 +170,16 @@ class PhysicsWorld final : public EngineSystem {
   void PlaceAttachedTriggers(BodyRecord& b, bool refreshBoxes);
   void WriteBack();
   void CollectContacts();
-  void SortPairs(std::vector<Pair>& pairs);
+  void SortFound();
+  void ReadContacts(const Pair& p, Contacts& out) const;
   void SweepContinuousTriggers();
   void AddSweptPair(ColliderRecord& self, ColliderRecord& other, size_t discrete);
   void DispatchContacts();
   void EndContactsOf(ColliderRecord& r);
   void DrainExits();
-  void Deliver(const Pair& p, bool enter);
-  void DeliverTo(const Side& self, const Side& other, const Pair& p, bool selfIsA, bool enter);
+  void Deliver(const Pair& p, bool enter, const Contacts* contacts);
+  void DeliverTo(const Side& self, const Side& other, const Pair& p, bool selfIsA, bool enter,
+                 const Contacts* contacts);
   void DestroyColliderRecord(ColliderRecord* r);
   void DestroyBodyRecord(BodyRecord* b);
   void SyncForQuery();
@@ -208,15 +228,16 @@ class PhysicsWorld final : public EngineSystem {
 
   struct PairKey {
     std::uint64_t a, b;
-    size_t index;
+    std::uint32_t index;
   };
-  std::vector<PairKey> pairKeys_;  // the sorted order of the pairs in lastPairOrder_
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> lastPairOrder_;
-  bool pairsInOrder_ = true;
-  std::vector<Pair> sortedPairs_;
+  std::vector<Found> found_;
+  std::vector<Found> sortedFound_;
+  std::vector<PairKey> pairKeys_;  // the sorted order of the entries in lastFoundOrder_
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> lastFoundOrder_;
+  bool foundInOrder_ = true;
   std::vector<Pair> touching_;  // sorted by (a, b)
   std::vector<Pair> current_;
-  std::vector<Pair> entered_;
+  std::vector<Entered> entered_;
   std::vector<Pair> exited_;
   std::vector<PendingExit> pendingExits_;
   int dispatching_ = 0;
