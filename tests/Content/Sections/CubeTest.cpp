@@ -75,8 +75,9 @@ struct JumpCase {
 TEST_F(CubeTest, TheJumpRadiusFollowsTheFlagsAndALonelyCubeJumpsStraightUp) {
   Enter();
   const JumpCase cases[] = {{false, false, 4.75f}, {true, false, 6.25f}, {false, true, 3.25f}, {true, true, 3.25f}};
-  auto* flags = engine::GameObject::Create("Flags")->AddComponent<FirebaseRemoteConfig>();
-  FirebaseRemoteConfig::instance = flags;
+  // The boot scene's holder: a second one would put itself away at the end of the frame.
+  FirebaseRemoteConfig* flags = FirebaseRemoteConfig::Instance();
+  ASSERT_NE(flags, nullptr);
   for (const auto& c : cases) {
     flags->isMoreCubeJumpField = c.more;
     flags->isLessCubeJumpField = c.less;
