@@ -10,10 +10,14 @@ using engine::RectLayout;
 
 // A round-cornered special-cube button: an icon and the count of cubes held.
 engine::Button* SpecialCubeButton(const char* name, engine::Transform& root, RectLayout layout, engine::Color icon,
-                                  engine::Image*& iconImage, engine::Text*& count) {
+                                  const char* mark, engine::Image*& iconImage, engine::Text*& count) {
   engine::Button* button = SceneUI::CreateButton(name, root, layout, "");
   iconImage = SceneUI::CreateImage("Icon", button->transform(), RectLayout::Centered({140.f, 140.f}, {0.f, 20.f}), icon);
   iconImage->raycastTarget = false;
+  // The cube's own face mark, so the flat icon reads as that cube.
+  engine::Text* markText = SceneUI::CreateText("Mark", iconImage->transform(), RectLayout::Stretch(), mark, 80.f);
+  markText->autoSize = true;
+  markText->wordWrap = false;
   count = SceneUI::CreateText("Count", button->transform(), RectLayout::Centered({200.f, 70.f}, {0.f, -85.f}), "0", 52.f);
   return button;
 }
@@ -31,11 +35,11 @@ void SectionControlsBuilder::Build(LevelSceneParts& parts) {
   engine::Image* icon = nullptr;
   engine::Text* count = nullptr;
   canvas->rainbowCubeButton = SpecialCubeButton("RainbowCubeButton", root, RectLayout::At({0.f, 0.f}, {170.f, 260.f}, {240.f, 240.f}),
-                                                engine::Color(1.f, 0.5f, 0.9f, 1.f), icon, count);
+                                                engine::Color(1.f, 0.5f, 0.9f, 1.f), "?", icon, count);
   canvas->rainbowButtonCubeIcon = icon;
   canvas->rainbowCountText = count;
   canvas->bombCubeButton = SpecialCubeButton("BombCubeButton", root, RectLayout::At({1.f, 0.f}, {-170.f, 260.f}, {240.f, 240.f}),
-                                             engine::Color(0.15f, 0.15f, 0.15f, 1.f), icon, count);
+                                             engine::Color(0.15f, 0.15f, 0.15f, 1.f), "BOMB", icon, count);
   canvas->bombButtonCubeIcon = icon;
   canvas->bombCubeCountText = count;
 

@@ -110,8 +110,8 @@ TEST_F(UIManagerTest, ARestScaleCaughtShrunkIsTheUnitScale) {
 }
 
 TEST_F(UIManagerTest, TheNewCubeRewardStaysWithinItsTableWithAndWithoutTheBombFlag) {
-  auto* flags = engine::GameObject::Create("Flags")->AddComponent<FirebaseRemoteConfig>();
-  FirebaseRemoteConfig::instance = flags;
+  FirebaseRemoteConfig* flags = FirebaseRemoteConfig::Instance();  // the boot scene's holder
+  ASSERT_NE(flags, nullptr);
   for (const bool moreBombs : {false, true}) {
     flags->isMoreBombRewardVersion = moreBombs;
     int maxRainbow = 0, maxBomb = 0;
@@ -125,7 +125,7 @@ TEST_F(UIManagerTest, TheNewCubeRewardStaysWithinItsTableWithAndWithoutTheBombFl
     EXPECT_EQ(maxRainbow, 1) << moreBombs;
     EXPECT_EQ(maxBomb, moreBombs ? 3 : 2) << moreBombs;
   }
-  FirebaseRemoteConfig::instance = nullptr;
+  flags->isMoreBombRewardVersion = false;
 }
 
 TEST_F(UIManagerTest, DecliningTheNewCubeWithoutAFloorRiseOpensNothingElse) {
@@ -140,8 +140,8 @@ TEST_F(UIManagerTest, DecliningTheNewCubeWithoutAFloorRiseOpensNothingElse) {
 }
 
 TEST_F(UIManagerTest, TheRewardListShowsTheLastRollOnlyRainbowFirstWithItsCounts) {
-  auto* flags = engine::GameObject::Create("Flags")->AddComponent<FirebaseRemoteConfig>();
-  FirebaseRemoteConfig::instance = flags;
+  FirebaseRemoteConfig* flags = FirebaseRemoteConfig::Instance();
+  ASSERT_NE(flags, nullptr);
   flags->isMoreBombRewardVersion = true;
   const engine::Transform& content = ui->newCubeRewardContent->transform();
   bool sawBoth = false;
@@ -163,7 +163,7 @@ TEST_F(UIManagerTest, TheRewardListShowsTheLastRollOnlyRainbowFirstWithItsCounts
     sawBoth = sawBoth || expected.size() == 2;
   }
   EXPECT_TRUE(sawBoth);
-  FirebaseRemoteConfig::instance = nullptr;
+  flags->isMoreBombRewardVersion = false;
 }
 
 TEST_F(UIManagerTest, APanelOpenedTwiceGrantsItsRewardOnceAndTakingItOpensNothingElse) {
