@@ -54,6 +54,19 @@ constexpr int KindsMetBy(int kind) {
 
 constexpr int KindIndex(int kind) { return kind | (KindsMetBy(kind) << 8); }
 
+// Whether every pair an object of kind index `now` is admitted to, one of `before` was
+// admitted to as well (so that changing kind needs no new pairs, only fewer).
+bool AdmitsNoMore(int now, int before) {
+  if (((now | before) & (kNeedsBodyCheck | kNeedsIgnoreCheck)) != 0) return now == before;
+  auto admits = [](int k, int other) {
+    return ((k >> 8) & other) != 0 && (KindsMetBy(other) & k & kAllKinds) != 0;
+  };
+  for (int other : {kStaticSolid, kStaticTrigger, kKinematicSolid, kRidingTrigger, kDynamicSolid}) {
+    if (admits(now, other) && !admits(before, other)) return false;
+  }
+  return true;
+}
+
 btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
 Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
@@ -623,6 +636,7 @@ btRigidBody* PhysicsWorld::BodyFor(Rigidbody& rb) {
   if (!b || !b->active) return nullptr;
   if (topologyDirty_) ResolveTopology();
   if (!b->body || b->shapeDirty) RebuildBody(*b);
+  if (refilterPairs_) RefilterPairs();
   return b->body.get();
 }
 
@@ -747,7 +761,6 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
   Rigidbody& rb = *b.rigidbody;
   Transform& t = rb.transform();
   const bool wasKinematic = b.body ? b.kinematic : rb.isKinematic();
-  RemoveBodyFromWorld(b);
 
   b.built.clear();
   for (ColliderRecord* r : b.solids) {
@@ -794,10 +807,15 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
     b.body->setUserIndex(kBodyObject);
     b.body->setLinearVelocity(ToBt(rb.velocity_));
     b.body->setAngularVelocity(ToBt(rb.angularVelocity_));
-  } else {
-    b.body->setCollisionShape(shape);
-    b.body->setMassProps(mass, inertia);
   }
+  // A body that keeps its shape keeps its place in the broadphase (switching a scene's
+  // bodies to kinematic at once then costs no removals and insertions); see below.
+  const bool keepProxy = b.inWorld && b.body->getCollisionShape() == shape;
+  if (!keepProxy) {
+    RemoveBodyFromWorld(b);
+    b.body->setCollisionShape(shape);
+  }
+  b.body->setMassProps(mass, inertia);
   b.body->setWorldTransform(pose);
   b.body->setInterpolationWorldTransform(pose);
   b.lastPosition = t.position();
@@ -856,6 +874,23 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
 
   b.layer = rb.gameObject().layer;
   b.shapeDirty = false;
+  if (keepProxy) {
+    int group = 0, mask = 0;
+    FilterOf(b, group, mask);
+    const btBroadphaseProxy* proxy = b.body->getBroadphaseHandle();
+    const int oldKind = b.body->getUserIndex2();
+    SetKind(b);
+    const int newKind = b.body->getUserIndex2();
+    if (proxy->m_collisionFilterGroup != group || proxy->m_collisionFilterMask != mask ||
+        !AdmitsNoMore(newKind, oldKind)) {
+      // It may meet things it did not: only a new entry asks the broadphase again.
+      RemoveBodyFromWorld(b);
+    } else {
+      // Its pairs that the new kind refuses go in one pass over the pair cache.
+      if (newKind != oldKind) refilterPairs_ = true;
+      world_->updateSingleAabb(b.body.get());
+    }
+  }
   AddBodyToWorld(b);
   // The old compound may be freed only once Bullet no longer points at it.
   oldCompound.reset();
@@ -1136,6 +1171,18 @@ void PhysicsWorld::SyncBody(BodyRecord& b, float dt, bool stepFollows) {
   PlaceAttachedTriggers(b, !stepFollows);
 }
 
+void PhysicsWorld::RefilterPairs() {
+  refilterPairs_ = false;
+  struct Refuse : btOverlapCallback {
+    const btOverlapFilterCallback* filter;
+    bool processOverlap(btBroadphasePair& p) override {
+      return !filter->needBroadphaseCollision(p.m_pProxy0, p.m_pProxy1);
+    }
+  } refuse;
+  refuse.filter = filter_.get();
+  world_->getPairCache()->processAllOverlappingPairs(&refuse, dispatcher_.get());
+}
+
 void PhysicsWorld::SyncAll(bool stepFollows) {
   if (topologyDirty_) ResolveTopology();
   for (auto& r : colliders_) SyncCollider(*r);
@@ -1143,6 +1190,7 @@ void PhysicsWorld::SyncAll(bool stepFollows) {
     ResolveTopology();
     for (auto& r : colliders_) SyncCollider(*r);
   }
+  if (refilterPairs_) RefilterPairs();
   const float dt = lastDt_ > 0.f ? lastDt_ : Time::fixedDeltaTime();
   for (auto& b : bodies_) {
     if (b->body && b->inWorld) SyncBody(*b, dt, stepFollows);

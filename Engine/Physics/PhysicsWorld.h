@@ -162,6 +162,8 @@ class PhysicsWorld final : public EngineSystem {
   void Deactivate(ColliderRecord& r);
   void ForgetIgnoredPairs(ColliderRecord& r);
   void RefreshPairs(btCollisionObject* obj);
+  // Drops the broadphase pairs the filter now refuses (bodies that changed kind in place).
+  void RefilterPairs();
   void FilterOf(const ColliderRecord& r, int& group, int& mask) const;
   void FilterOf(const BodyRecord& b, int& group, int& mask) const;
   void SetKind(ColliderRecord& r);
@@ -218,6 +220,7 @@ class PhysicsWorld final : public EngineSystem {
   std::vector<ColliderRecord*> dirtyColliders_;
   std::vector<BodyRecord*> dirtyBodies_;
   bool topologyDirty_ = false;
+  bool refilterPairs_ = false;
   std::vector<ColliderRecord*> continuous_;
 
   Vector3 gravity_{0.f, -9.81f, 0.f};

@@ -141,5 +141,36 @@ TEST_F(BodyStateChangeTest, TriggerHandlerMaySwitchOffAPendingPartnerAndResizeIt
   EXPECT_EQ(Count("Runner TriggerEnter Side"), 1);
 }
 
+// A resting body frozen where it is keeps its place in the broadphase: its contact with the
+// ground ends (a kinematic body does not meet static colliders), the box resting on it
+// stays in contact throughout, and made dynamic again it meets the ground again.
+TEST_F(BodyStateChangeTest, BodyFrozenInPlaceLeavesTheGroundAndKeepsWhatRestsOnIt) {
+  Record(StaticBox("Ground", {0, -0.5f, 0}, {40, 1, 40}));
+  GameObject* base = DynamicBox("Base", {0, 0.5f, 0});
+  GameObject* top = DynamicBox("Top", {0, 1.5f, 0});
+  Record(base);
+  Record(top);
+  Steps(30);
+  ASSERT_EQ(Count("Base CollisionEnter Ground"), 1);
+  ASSERT_EQ(Count("Top CollisionEnter Base"), 1);
+  const int pairsResting = world().broadphasePairCount();
+
+  auto* rb = base->GetComponent<Rigidbody>();
+  rb->SetIsKinematic(true);
+  Steps(2);
+  EXPECT_EQ(Count("Base CollisionExit Ground"), 1);
+  EXPECT_EQ(Count("Ground CollisionExit Base"), 1);
+  EXPECT_EQ(world().broadphasePairCount(), pairsResting - 1);
+  Steps(20);
+  EXPECT_NEAR(top->transform().position().y, 1.5f, 0.02f);
+  EXPECT_EQ(Count("Top CollisionExit Base"), 0);
+
+  rb->SetIsKinematic(false);
+  Steps(20);
+  EXPECT_EQ(Count("Base CollisionEnter Ground"), 2);
+  EXPECT_EQ(Count("Top CollisionEnter Base"), 1);
+  EXPECT_NEAR(base->transform().position().y, 0.5f, 0.02f);
+}
+
 }  // namespace
 }  // namespace engine::test
