@@ -7,6 +7,7 @@
 #include "Engine/Core/Input.h"
 #include "Engine/Device/Application.h"
 #include "Engine/Log/Log.h"
+#include "Engine/UI/Button.h"
 #include "Scripts/Panels/PopUpPanel.h"
 #include "Scripts/Sections/GeneralControl.h"
 
@@ -49,6 +50,12 @@ void PanelManager::Update() {
     return;
   }
   const engine::Ref<engine::GameObject> newest = popUpPanels.back();
+  if (const PopUpPanel* popUp = newest->GetComponent<PopUpPanel>(); popUp && popUp->backButton) {
+    // Listed until its close has hidden it; a way out not offered yet (a delayed decline
+    // button) leaves the panel open.
+    popUp->backButton->OnPointerClick();
+    return;
+  }
   popUpPanels.pop_back();
   newest->SetActive(false);
 }

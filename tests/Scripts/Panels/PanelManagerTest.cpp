@@ -12,6 +12,7 @@
 #include "Engine/Core/HeadlessDriver.h"
 #include "Engine/Device/Application.h"
 #include "Engine/Storage/SettingsStore.h"
+#include "Engine/UI/Button.h"
 #include "Scripts/Flow/GameManager.h"
 #include "Scripts/Panels/PopUpPanel.h"
 #include "Scripts/Progress/DataManager.h"
@@ -99,6 +100,33 @@ TEST_F(PanelManagerTest, PanelsClosedOtherwiseLeaveTheListAndAreNotClosedAgain) 
   EXPECT_FALSE(QuitAsked());
   Back();
   EXPECT_TRUE(QuitAsked());
+}
+
+TEST_F(PanelManagerTest, APanelWithItsOwnWayOutIsClosedThroughIt) {
+  engine::GameObject* panel = panels[0];
+  engine::GameObject* decline = engine::GameObject::Create("NoThanksButton", &panel->transform());
+  auto* button = decline->AddComponent<engine::Button>();
+  int pressed = 0;
+  button->onClick.AddListener([&] {
+    ++pressed;
+    panel->SetActive(false);  // what its close does at the end of the animation
+  });
+  panel->GetComponent<PopUpPanel>()->backButton = button;
+  panels[1]->SetActive(true);
+  panel->SetActive(true);
+
+  decline->SetActive(false);  // shown only after a delay
+  Back();
+  EXPECT_EQ(pressed, 0);
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"PanelB", "PanelA"})) << "nothing to press yet: it stays open";
+
+  decline->SetActive(true);
+  Back();
+  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(Active(), (std::vector<std::string>{"PanelB"}));
+  Back();
+  EXPECT_TRUE(Active().empty()) << "B has no way out of its own: hidden directly";
+  EXPECT_FALSE(QuitAsked());
 }
 
 TEST_F(PanelManagerTest, BackDuringTheRunDoesNothing) {

@@ -9,6 +9,7 @@
 
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/HeadlessDriver.h"
+#include "Engine/Core/Input.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Device/Application.h"
 #include "Engine/Log/Log.h"
@@ -16,6 +17,8 @@
 #include "Platform/Store/StorePage.h"
 #include "Scripts/Flow/CanvasManager.h"
 #include "Scripts/Flow/GameManager.h"
+#include "Scripts/Panels/PanelManager.h"
+#include "Scripts/Panels/PopUpPanel.h"
 #include "Scripts/Progress/DataManager.h"
 #include "Scripts/UI/UIManager.h"
 
@@ -231,6 +234,21 @@ TEST(RateUsPanelTest, LaterClosesAndContinuesLikeARatingAndTheNextShowingStartsA
   scene.later().OnPointerClick();
   scene.driver->RunSeconds(0.4f);
   EXPECT_EQ(continued, 1) << "the action runs once";
+}
+
+TEST(RateUsPanelTest, TheBackKeyLeavesThePanelThroughItsLaterButton) {
+  RateUsScene scene;
+  engine::GameObject::Create("PanelManager")->AddComponent<PanelManager>();
+  scene.panel().AddComponent<PopUpPanel>()->backButton = &scene.later();
+  int continued = 0;
+  scene.ShowAfterWin(continued);
+
+  scene.driver->PressKey(engine::KeyCode::Escape);
+  scene.driver->RunSeconds(0.4f);
+  EXPECT_FALSE(scene.PanelShown());
+  EXPECT_FALSE(scene.FadeShown()) << "the screen is not left dimmed";
+  EXPECT_EQ(continued, 1) << "the game goes on as after Later";
+  EXPECT_FALSE(scene.driver->engine().application().quitRequested());
 }
 
 TEST(RateUsPanelTest, ASceneWithoutThePanelStillContinues) {
