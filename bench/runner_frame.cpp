@@ -24,6 +24,8 @@
 #include "Engine/Core/Time.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Physics/BoxCollider.h"
+#include "Engine/Physics/LayerMask.h"
+#include "Engine/Physics/Physics.h"
 #include "Engine/Physics/Rigidbody.h"
 #include "Engine/Render/TextMesh.h"
 #include "Scripts/Runner/Bullet.h"
@@ -88,10 +90,16 @@ class EngineScene {
     control_->sectionType = GeneralControl::SectionType::RunSection;
     control_->damagePerSecond = 50.f;
     pool_ = GameObject::Create("BulletPool", &managers->transform())->AddComponent<GenericObjectPool>();
-    pool_->Initialize(GameTemplates::Get().bullet.get(), nullptr, 0);
+    // Prewarmed as a level would be for this gun: the shots' timing drifts against the frames,
+    // so the number in flight peaks now and then a little above its mean.
+    pool_->Initialize(GameTemplates::Get().bullet.get(), nullptr, inFlight + inFlight / 10 + 25);
     control_->objectPooler = pool_;
 
     GameObject* runnerGo = GameObject::Create("Runner");
+    // The guns fire from inside the runner's box: bullets and runner never meet, as the
+    // level's layers have it.
+    runnerGo->layer = LayerMask::NameToLayer("Runner");
+    Physics::IgnoreLayerCollision(LayerMask::NameToLayer("Bullet"), runnerGo->layer);
     runnerGo->transform().SetPosition({0.f, 0.5f, 0.f});
     runnerGo->AddComponent<BoxCollider>(Vector3{RunObject::kColliderWidthPerGun, 1.f, 1.5f});
     runnerGo->AddComponent<Rigidbody>()->SetIsKinematic(true);
