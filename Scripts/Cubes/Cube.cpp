@@ -29,6 +29,12 @@
 
 namespace {
 engine::Random& Rng() { return engine::Random::Shared(); }
+
+// A played effect copy goes once its particles have died (an effect without particles at once).
+void DestroyAfterPlaying(engine::GameObject& effect) {
+  const auto* particles = effect.GetComponent<engine::ParticleSystem>();
+  engine::Destroy(&effect, particles ? particles->duration + particles->startLifetime : 0.f);
+}
 }  // namespace
 
 Cube::Cube() : cubeTextList(CubeNumberTable::Build()) {}
@@ -194,6 +200,7 @@ engine::Routine Cube::IEBombExplosion() {
   if (bombEffect) {
     bombEffect->transform().SetParent(nullptr);
     bombEffect->Play();
+    DestroyAfterPlaying(bombEffect->gameObject());
   }
   if (sound && sound->BombAudio) sound->BombAudio->Play();
 
@@ -295,6 +302,7 @@ void Cube::DestroyMe() {
       }
     }
     if (auto* particles = effect->GetComponent<engine::ParticleSystem>()) particles->startColor = c;
+    DestroyAfterPlaying(*effect);
   }
   gameObject().SetActive(false);
 }

@@ -120,6 +120,9 @@ void CubeSpawner::Start() {
   damagePerSecond = control ? control->damagePerSecond : 0.f;
   if (!isFinalCubeSpawner) upgradeCapacityCount = StoredStarCapacity();
   ComputeUpgradeTargetValues();
+  // Known from the first frame, so a hit before the shell is drawn cannot break a shell of 0.
+  closedLimitValue = damagePerSecond * kClosedLimitFactor;
+  closedValue = closedLimitValue * closingStartRatio;
 
   if (isObstacleCubeSpawner && !isFinalCubeSpawner) {
     canStack = false;
@@ -174,8 +177,6 @@ engine::Routine CubeSpawner::IEDeferredStart() {
     co_await engine::NextFrame();
     co_return;
   }
-  closedLimitValue = damagePerSecond * kClosedLimitFactor;
-  closedValue = closedLimitValue * closingStartRatio;
   closedBoxIns = CreateShell(closedBoxPrefab.get());
   co_await engine::NextFrame();
   GameManager* game = GameManager::Instance();

@@ -12,6 +12,7 @@
 #include "Scripts/Flow/GameManager.h"
 #include "Scripts/Progress/SavedKeys.h"
 #include "Scripts/Sections/GeneralControl.h"
+#include "Scripts/Track/FinalSection.h"
 #include "Scripts/Upgrade/GunManager.h"
 
 namespace {
@@ -99,8 +100,12 @@ void DataManager::Save() {
   // The side-offer flags pass through UIManager unchanged until its offers exist.
   WriteStep(*this, SaveStep::SideOffers);
   WriteStep(*this, SaveStep::Capacity);
-  // The final section, when the scene has one, gives its three fields here and they are
-  // written with WriteStep(*this, SaveStep::FinalSection).
+  if (FinalSection* section = FinalSection::Instance(); section && section->progressLoaded()) {
+    openedChestCount = section->openedChestCount;
+    finalBestRewardReceivedCount = section->finalBestRewardReceivedCount;
+    hasReceivedPlatformChest = section->hasReceivedPlatformChest;
+    WriteStep(*this, SaveStep::FinalSection);
+  }
   if (control) minCanOpenCubeLevel2 = control->minCanOpenCubeLevel2;
   WriteStep(*this, SaveStep::Floor);
   if (GunManager* guns = GunManager::Instance()) {

@@ -113,6 +113,7 @@ engine::Routine FinalSection::IEBuild() {
     openedChestCount = data->openedChestCount;
     finalBestRewardReceivedCount = ClampedBestRewardCount(data->finalBestRewardReceivedCount);
     hasReceivedPlatformChest = data->hasReceivedPlatformChest;
+    progressLoaded_ = true;
   }
   const int count = ActiveBestRewardCount();
   finalMultipleObstacleCount = moreFinalPlatforms_ ? kVariants[count].rows : kDefaultRowCount;
@@ -299,7 +300,13 @@ void FinalSection::GetFinalBestReward() {
   if (rewardGiven_) return;
   rewardGiven_ = true;
   if (GeneralControl* control = GeneralControl::Instance(); control && finalBestRewardCube) {
-    control->StackCube(CubeSpawner::CubeType::NormalCube, finalBestRewardCube.get());
+    Cube* reward = finalBestRewardCube.get();
+    // A template chosen by level is no scene object: the stack gets a copy of it.
+    if (reward->gameObject().isTemplate()) {
+      reward = engine::Instantiate(reward);
+      reward->gameObject().SetActive(false);
+    }
+    control->StackCube(CubeSpawner::CubeType::NormalCube, reward);
   }
   if (finalBestRewardCubeObj) {
     engine::Tweens::Scale(finalBestRewardCubeObj->transform(), 0.f, kBestRewardShrink).SetEase(engine::Ease::InBack);

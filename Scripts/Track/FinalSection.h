@@ -74,6 +74,10 @@ class FinalSection : public engine::Behaviour, public SceneSingleton<FinalSectio
   // What a chest opening at `openLevel` costs: the mean of the rows before and after it.
   float ChestPrice(int openLevel) const;
 
+  // The saved counters have been read (when building begins); until then they are not the
+  // player's and must not be saved.
+  bool progressLoaded() const { return progressLoaded_; }
+
   void SetFinalObtaclesValues();
   // Gives the furthest broken row's reward cube; once per run, later calls do nothing.
   void GetFinalReward();
@@ -101,6 +105,7 @@ class FinalSection : public engine::Behaviour, public SceneSingleton<FinalSectio
   // the player's progress.
   engine::Random hiddenCubeRandom_;
   bool rewardGiven_ = false;
+  bool progressLoaded_ = false;
   bool building_ = false;
   bool moreFinalPlatforms_ = false;
   // The finish line was crossed before the rows were numbered: price them when they are.

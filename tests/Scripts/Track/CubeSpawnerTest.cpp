@@ -132,6 +132,10 @@ TEST_F(CubeSpawnerTest, AClosedBoxShowsItsShellStrengthAndOpensWhenItBreaks) {
   templ->isClosedCube = true;
   templ->closingStartRatio = 0.5f;
   CubeSpawner* box = PlaceBox(templ, {0.f, 0.f, 10.f});
+  driver->Step();
+  box->OnHitByBullet(1.f);  // before its shell is drawn
+  EXPECT_TRUE(box->canHitClosedBox);
+  box->currentTargetValue = 0.f;
   Settle();
   EXPECT_FLOAT_EQ(box->closedValue, 40.f);
   ASSERT_TRUE(box->closedBoxIns);
@@ -198,6 +202,26 @@ TEST_F(CubeSpawnerTest, ABoxHeldByAnObstacleIsCollectedOnlyAfterItIsDropped) {
   EXPECT_TRUE(box->currentCube->cubeCollider()->enabled());
   box->StackCube();
   EXPECT_EQ(control->cubeListStacked.size(), 1u);
+}
+
+TEST_F(CubeSpawnerTest, ASlidingBoxTurnsAtEachSideAndCarriesItsStarsAlong) {
+  SetMergeFieldHighest(8);
+  control->damagePerSecond = 10.f;
+  CubeSpawner* templ = BoxTemplate();
+  templ->isMoving = true;
+  CubeSpawner* box = PlaceBox(templ, {3.f, 0.5f, 10.f});
+  Settle();
+  driver->RunSeconds(0.5f);  // 3.8 units/s: reaches x = 4 and turns
+  EXPECT_EQ(box->moveTargetPoint, box->movePoint2);
+  driver->RunSeconds(1.f);
+  const engine::Vector3 p = box->transform().position();
+  EXPECT_LT(p.x, 4.f - 3.f);
+  EXPECT_FLOAT_EQ(p.z, 10.f);
+  EXPECT_LT(engine::Vector3::Distance(box->cubeUpPanelObj->transform().position(), p + engine::Vector3{0.f, 2.5f, 0.f}),
+            1e-4f);
+  driver->RunSeconds(2.5f);  // past x = -4 and back
+  EXPECT_EQ(box->moveTargetPoint, box->movePoint1);
+  EXPECT_GE(box->transform().position().x, -4.f);
 }
 
 TEST_F(CubeSpawnerTest, AClosedFinalBoxCountsDownItsNumberAndReportsItsRowWhenItBreaks) {
