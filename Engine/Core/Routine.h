@@ -5,6 +5,7 @@
 // Behaviour::StartCoroutine, which runs it at once up to its first wait; stepped by the
 // engine once per frame; stopped (frame destroyed, never resumed) with its owner.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -41,6 +42,11 @@ class Routine {
     FinalAwaiter final_suspend() const noexcept { return {}; }
     void return_void() const noexcept {}
     void unhandled_exception() const;
+
+    // Frames come from per-thread free lists by size, so that routines started in steady
+    // play (a bullet's lifetime, one per shot) allocate nothing once the lists have grown.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
 
   // Runs `inner` inside the awaiting routine; resumes the caller when it ends.

@@ -1,10 +1,9 @@
 #pragma once
 // A queue of idle copies of one template, so that frequent effects reuse objects instead
 // of creating and destroying copies in steady play.
-#include <deque>
-
 #include "Engine/Core/Behaviour.h"
 #include "Engine/Core/Object.h"
+#include "Scripts/Utils/RingQueue.h"
 
 class GenericObjectPool : public engine::Behaviour {
  public:
@@ -13,7 +12,7 @@ class GenericObjectPool : public engine::Behaviour {
   int prewarmCount = 5;
   // A pool that may not grow answers null once its copies are all taken.
   bool canGrow = true;
-  std::deque<engine::Ref<engine::GameObject>> pool;
+  RingQueue<engine::Ref<engine::GameObject>> pool;
   engine::Ref<engine::Transform> poolHolder;
   bool initialized = false;
 

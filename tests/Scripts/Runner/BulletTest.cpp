@@ -113,6 +113,20 @@ TEST(BulletTest, TargetsTakeTheDamageAndConsumeTheBulletOrLetItFlyOn) {
   }
 }
 
+TEST(BulletTest, ABulletThatCrossesTwoTargetsInOneStepDamagesOnlyOne) {
+  RunnerTestScene scene;
+  engine::Time::SetFixedDeltaTime(0.025f);
+  scene.control->damagePerSecond = 10.f;
+  Obstacle* near = scene.MakeTarget({0.f, 0.f, 5.f}, {2.f, 2.f, 0.05f}, "obstacle")->gameObject().AddComponent<Obstacle>();
+  Obstacle* far = scene.MakeTarget({0.f, 0.f, 5.3f}, {2.f, 2.f, 0.05f}, "obstacle")->gameObject().AddComponent<Obstacle>();
+  scene.driver.Step(2, 0.025f);
+  Bullet* b = Take(scene, {0.f, 0.f, 4.5f});
+  b->Go({0.f, 0.f, 43.f}, 3.f, 15.f, nullptr);  // both faces lie within its first step
+  scene.driver.Step(2, 0.025f);
+  EXPECT_FALSE(b->gameObject().activeSelf());
+  EXPECT_FLOAT_EQ((80.f - near->value) + (80.f - far->value), 3.f);
+}
+
 TEST(BulletTest, NoShotJumpsTheThinnestTargetAtTheLargestStep) {
   RunnerTestScene scene;
   constexpr float kLargestStep = 0.025f;
