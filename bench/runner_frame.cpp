@@ -20,7 +20,7 @@
 #include "Content/Templates/GameTemplates.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/HeadlessDriver.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Physics/BoxCollider.h"
