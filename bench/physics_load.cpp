@@ -2,7 +2,9 @@
 // 300, 1000, 3000) created, built by the first step, destroyed and torn down by the next.
 // Either the bodies are made kinematic as they are added (a scene builder) or they are
 // built dynamic and then switched all at once (a scene that freezes its content). Prints
-// the cost of 3000 against 1000 (required: at most 3.5 times).
+// the cost of 3000 against 1000 (required: at most 3.5 times), from separate runs and from
+// rounds of both sizes taken in turn (what the machine's changing load cannot tilt), for
+// the engine and for a bare Bullet world with the same boxes.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <time.h>

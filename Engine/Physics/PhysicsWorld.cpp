@@ -1179,6 +1179,7 @@ void PhysicsWorld::SyncBody(BodyRecord& b, float dt, bool stepFollows) {
   b.lastRotation = q;
   b.poseKnown = true;
   PlaceAttachedTriggers(b, !stepFollows);
+  if (stepFollows) b.preStepVelocity = FromBt(body.getLinearVelocity());
 }
 
 void PhysicsWorld::RefilterPairs() {
@@ -1248,10 +1249,7 @@ void PhysicsWorld::WriteBack() {
 void PhysicsWorld::FixedStep(float dt) {
   if (dt <= 0.f) return;
   lastDt_ = dt;
-  SyncAll(true);
-  for (auto& b : bodies_) {
-    if (b->body && b->inWorld) b->preStepVelocity = FromBt(b->body->getLinearVelocity());
-  }
+  SyncAll(true);  // also notes each body's velocity before the step
   // Exactly one Bullet step of dt: the engine already divides time into fixed steps.
   world_->stepSimulation(dt, 0, dt);
   ++stepCount_;
