@@ -2,11 +2,14 @@
 // 300, 1000, 3000) created, built by the first step, destroyed and torn down by the next.
 // Either the bodies are made kinematic as they are added (a scene builder) or they are
 // built dynamic and then switched all at once (a scene that freezes its content). Prints
-// the cost of 3000 against 1000 (required: at most 3.5 times).
+// the cost of 3000 against 1000 (required: at most 3.5 times), from separate runs and from
+// rounds of both sizes taken in turn (what the machine's changing load cannot tilt), for
+// the engine and for a bare Bullet world with the same boxes.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -32,7 +35,48 @@ double ThreadCpuMs() {
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
 }
 
-enum Mode { kAddedKinematic = 0, kSwitchedAtOnce = 1 };
+enum Mode { kBare = -1, kAddedKinematic = 0, kSwitchedAtOnce = 1 };
+
+struct RoundTimes {
+  double createMs = 0, loadMs = 0, unloadMs = 0;
+  int pairs = 0;
+};
+
+// One load and unload of n boxes: created, built by the next step (and switched to kinematic
+// by another), destroyed and torn down by the step after.
+RoundTimes Round(HeadlessDriver& driver, int n, Mode mode) {
+  static std::vector<GameObject*> objects;
+  static std::vector<Rigidbody*> bodies;
+  objects.clear();
+  bodies.clear();
+  RoundTimes t;
+  const double t0 = ThreadCpuMs();
+  for (int i = 0; i < n; ++i) {
+    GameObject* go = GameObject::Create("Box");
+    go->transform().SetPosition({static_cast<float>(i % 60) * 1.5f, 0.f, static_cast<float>(i / 60) * 1.5f});
+    go->AddComponent<BoxCollider>();
+    auto* rb = go->AddComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    if (mode == kAddedKinematic) rb->SetIsKinematic(true);
+    objects.push_back(go);
+    bodies.push_back(rb);
+  }
+  const double tc = ThreadCpuMs();
+  driver.Step(1);
+  if (mode == kSwitchedAtOnce) {
+    for (Rigidbody* rb : bodies) rb->SetIsKinematic(true);
+    driver.Step(1);
+  }
+  const double t1 = ThreadCpuMs();
+  t.pairs = PhysicsWorld::Of(driver.engine()).broadphasePairCount();
+  for (GameObject* go : objects) Destroy(go);
+  driver.Step(1);
+  const double t2 = ThreadCpuMs();
+  t.createMs = tc - t0;
+  t.loadMs = t1 - t0;
+  t.unloadMs = t2 - t1;
+  return t;
+}
 
 void BM_LoadUnload(benchmark::State& state) {
   Log::SetEchoToStderr(false);
@@ -41,40 +85,14 @@ void BM_LoadUnload(benchmark::State& state) {
   HeadlessDriver driver;
   Time::SetFixedDeltaTime(HeadlessDriver::kFrame);
   driver.Step(1);
-  std::vector<GameObject*> objects;
-  std::vector<Rigidbody*> bodies;
-  objects.reserve(static_cast<size_t>(n));
-  bodies.reserve(static_cast<size_t>(n));
   double loadMs = 0, unloadMs = 0, createMs = 0;
   int builtPairs = 0;
   for (auto _ : state) {
-    objects.clear();
-    bodies.clear();
-    const double t0 = ThreadCpuMs();
-    for (int i = 0; i < n; ++i) {
-      GameObject* go = GameObject::Create("Box");
-      go->transform().SetPosition({static_cast<float>(i % 60) * 1.5f, 0.f, static_cast<float>(i / 60) * 1.5f});
-      go->AddComponent<BoxCollider>();
-      auto* rb = go->AddComponent<Rigidbody>();
-      rb->SetUseGravity(false);
-      if (mode == kAddedKinematic) rb->SetIsKinematic(true);
-      objects.push_back(go);
-      bodies.push_back(rb);
-    }
-    const double tc = ThreadCpuMs();
-    createMs += tc - t0;
-    driver.Step(1);
-    if (mode == kSwitchedAtOnce) {
-      for (Rigidbody* rb : bodies) rb->SetIsKinematic(true);
-      driver.Step(1);
-    }
-    const double t1 = ThreadCpuMs();
-    builtPairs = PhysicsWorld::Of(driver.engine()).broadphasePairCount();
-    for (GameObject* go : objects) Destroy(go);
-    driver.Step(1);
-    const double t2 = ThreadCpuMs();
-    loadMs += t1 - t0;
-    unloadMs += t2 - t1;
+    const RoundTimes t = Round(driver, n, mode);
+    loadMs += t.loadMs;
+    unloadMs += t.unloadMs;
+    createMs += t.createMs;
+    builtPairs = t.pairs;
   }
   const double runs = static_cast<double>(state.iterations());
   state.counters["load_ms"] = loadMs / runs;
@@ -94,18 +112,13 @@ BENCHMARK(BM_LoadUnload)
 
 // The same boxes as kinematic bodies of a bare Bullet world, added, stepped once, removed
 // and stepped again: what Bullet's own structures cost at each size on this machine.
-void BM_BareLoadUnload(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher(&config);
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
-  world.setForceUpdateAllAabbs(false);
-  std::vector<std::unique_ptr<btBoxShape>> shapes;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
-  double loadMs = 0, unloadMs = 0;
-  for (auto _ : state) {
+class BareWorld {
+ public:
+  BareWorld() : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
+    world_.setForceUpdateAllAabbs(false);
+  }
+  RoundTimes Round(int n) {
+    RoundTimes t;
     const double t0 = ThreadCpuMs();
     for (int i = 0; i < n; ++i) {
       auto shape = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
@@ -115,19 +128,40 @@ void BM_BareLoadUnload(benchmark::State& state) {
       body->setWorldTransform(btTransform(
           btQuaternion::getIdentity(),
           btVector3(static_cast<float>(i % 60) * 1.5f, 0.f, static_cast<float>(i / 60) * 1.5f)));
-      world.addRigidBody(body.get(), 4, 2 | 8 | 16);
-      shapes.push_back(std::move(shape));
-      bodies.push_back(std::move(body));
+      world_.addRigidBody(body.get(), 4, 2 | 8 | 16);
+      shapes_.push_back(std::move(shape));
+      bodies_.push_back(std::move(body));
     }
-    world.stepSimulation(HeadlessDriver::kFrame, 0, HeadlessDriver::kFrame);
+    world_.stepSimulation(HeadlessDriver::kFrame, 0, HeadlessDriver::kFrame);
     const double t1 = ThreadCpuMs();
-    for (auto& b : bodies) world.removeRigidBody(b.get());
-    bodies.clear();
-    shapes.clear();
-    world.stepSimulation(HeadlessDriver::kFrame, 0, HeadlessDriver::kFrame);
+    for (auto& b : bodies_) world_.removeRigidBody(b.get());
+    bodies_.clear();
+    shapes_.clear();
+    world_.stepSimulation(HeadlessDriver::kFrame, 0, HeadlessDriver::kFrame);
     const double t2 = ThreadCpuMs();
-    loadMs += t1 - t0;
-    unloadMs += t2 - t1;
+    t.loadMs = t1 - t0;
+    t.unloadMs = t2 - t1;
+    return t;
+  }
+
+ private:
+  btDefaultCollisionConfiguration config_;
+  btCollisionDispatcher dispatcher_;
+  btDbvtBroadphase broadphase_;
+  btSequentialImpulseConstraintSolver solver_;
+  btDiscreteDynamicsWorld world_;
+  std::vector<std::unique_ptr<btBoxShape>> shapes_;
+  std::vector<std::unique_ptr<btRigidBody>> bodies_;
+};
+
+void BM_BareLoadUnload(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  BareWorld world;
+  double loadMs = 0, unloadMs = 0;
+  for (auto _ : state) {
+    const RoundTimes t = world.Round(n);
+    loadMs += t.loadMs;
+    unloadMs += t.unloadMs;
   }
   const double runs = static_cast<double>(state.iterations());
   state.counters["load_ms"] = loadMs / runs;
@@ -144,7 +178,40 @@ BENCHMARK(BM_BareLoadUnload)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
-// The console report plus the median total per (N, mode), for the summary (mode -1: bare).
+// The ratio itself: 1000 and 3000 boxes loaded and unloaded in turn in one engine, each
+// couple of rounds giving one ratio, so that the machine's changing load weighs on both
+// sizes alike; the median ratio is reported (switched -1: the bare Bullet world).
+void BM_LoadRatio(benchmark::State& state) {
+  Log::SetEchoToStderr(false);
+  const int mode = static_cast<int>(state.range(0));
+  HeadlessDriver driver;
+  Time::SetFixedDeltaTime(HeadlessDriver::kFrame);
+  driver.Step(1);
+  BareWorld bare;
+  auto round = [&](int n) { return mode == kBare ? bare.Round(n) : Round(driver, n, static_cast<Mode>(mode)); };
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const RoundTimes small = round(1000);
+    const RoundTimes large = round(3000);
+    const double smallMs = small.loadMs + small.unloadMs;
+    if (smallMs > 0) ratios.push_back((large.loadMs + large.unloadMs) / smallMs);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+  Log::SetEchoToStderr(true);
+}
+BENCHMARK(BM_LoadRatio)
+    ->ArgName("switched")
+    ->Arg(kBare)
+    ->Arg(kAddedKinematic)
+    ->Arg(kSwitchedAtOnce)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// The console report plus the median total per (N, mode) (mode -1: bare) and the median
+// side-by-side ratio per mode, for the summary.
 class LoadReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -153,6 +220,11 @@ class LoadReporter : public benchmark::ConsoleReporter {
       if (r.aggregate_name != "median") continue;
       auto total = r.counters.find("total_ms");
       int n = 0, mode = 0;
+      auto ratio = r.counters.find("ratio");
+      if (ratio != r.counters.end()) {
+        if (std::sscanf(r.run_name.args.c_str(), "switched:%d", &mode) == 1) ratios[mode] = ratio->second.value;
+        continue;
+      }
       if (std::sscanf(r.run_name.args.c_str(), "N:%d/switched:%d", &n, &mode) != 2) {
         if (std::sscanf(r.run_name.args.c_str(), "N:%d", &n) != 1) continue;
         mode = -1;
@@ -161,6 +233,7 @@ class LoadReporter : public benchmark::ConsoleReporter {
     }
   }
   std::map<std::pair<int, int>, double> totals;
+  std::map<int, double> ratios;  // side by side, per mode
 };
 
 }  // namespace
@@ -173,9 +246,14 @@ int main(int argc, char** argv) {
     auto small = reporter.totals.find({mode, 1000});
     auto large = reporter.totals.find({mode, 3000});
     if (small == reporter.totals.end() || large == reporter.totals.end() || small->second <= 0) continue;
-    std::printf("%s: load+unload 3000 / 1000 = %.2f (required <= 3.5)\n",
+    std::printf("%s: load+unload 3000 / 1000 = %.2f (separate runs)\n",
                 mode < 0 ? "bare Bullet" : mode == kAddedKinematic ? "added kinematic" : "switched at once",
                 large->second / small->second);
+  }
+  for (const auto& [mode, ratio] : reporter.ratios) {
+    std::printf("%s: load+unload 3000 / 1000 = %.2f (side by side, median%s)\n",
+                mode == kBare ? "bare Bullet" : mode == kAddedKinematic ? "added kinematic" : "switched at once",
+                ratio, mode == kBare ? "" : "; required <= 3.5");
   }
   benchmark::Shutdown();
   return 0;

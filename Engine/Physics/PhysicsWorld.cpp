@@ -757,6 +757,17 @@ btTransform LocalPoseOf(const Transform& bodyObject, const ColliderRecord& r) {
 }
 }  // namespace
 
+// The Bullet body alone, shape and mass set when it is built.
+void PhysicsWorld::CreateBody(BodyRecord& b) {
+  btRigidBody::btRigidBodyConstructionInfo info(0.f, nullptr, nullptr);
+  info.m_friction = kDefaultFriction;
+  b.body = std::make_unique<btRigidBody>(info);
+  b.body->setUserPointer(&b);
+  b.body->setUserIndex(kBodyObject);
+  b.body->setLinearVelocity(ToBt(b.rigidbody->velocity_));
+  b.body->setAngularVelocity(ToBt(b.rigidbody->angularVelocity_));
+}
+
 void PhysicsWorld::RebuildBody(BodyRecord& b) {
   Rigidbody& rb = *b.rigidbody;
   Transform& t = rb.transform();
@@ -799,15 +810,7 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
   }
 
   const btTransform pose = ObjectPose(t) * b.offset;
-  if (!b.body) {
-    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
-    info.m_friction = kDefaultFriction;
-    b.body = std::make_unique<btRigidBody>(info);
-    b.body->setUserPointer(&b);
-    b.body->setUserIndex(kBodyObject);
-    b.body->setLinearVelocity(ToBt(rb.velocity_));
-    b.body->setAngularVelocity(ToBt(rb.angularVelocity_));
-  }
+  if (!b.body) CreateBody(b);
   // A body that keeps its shape keeps its place in the broadphase (switching a scene's
   // bodies to kinematic at once then costs no removals and insertions); see below.
   const bool keepProxy = b.inWorld && b.body->getCollisionShape() == shape;
@@ -1044,6 +1047,13 @@ void PhysicsWorld::ResolveTopology() {
   // shallow, which keeps loading linear.
   const size_t n = dirtyBodies_.size();
   const size_t stride = BuildOrderStride(n);
+  // ...but their Bullet bodies are made in registration order, the order every pass over
+  // the bodies takes, so that those passes walk memory forwards.
+  if (stride > 1) {
+    for (BodyRecord* b : dirtyBodies_) {
+      if (b && b->registered && b->active && !b->body) CreateBody(*b);
+    }
+  }
   for (size_t i = 0, k = 0; i < n; ++i, k = (k + stride) % n) {
     BodyRecord* b = dirtyBodies_[k];
     if (!b) continue;
@@ -1169,6 +1179,7 @@ void PhysicsWorld::SyncBody(BodyRecord& b, float dt, bool stepFollows) {
   b.lastRotation = q;
   b.poseKnown = true;
   PlaceAttachedTriggers(b, !stepFollows);
+  if (stepFollows) b.preStepVelocity = FromBt(body.getLinearVelocity());
 }
 
 void PhysicsWorld::RefilterPairs() {
@@ -1238,10 +1249,7 @@ void PhysicsWorld::WriteBack() {
 void PhysicsWorld::FixedStep(float dt) {
   if (dt <= 0.f) return;
   lastDt_ = dt;
-  SyncAll(true);
-  for (auto& b : bodies_) {
-    if (b->body && b->inWorld) b->preStepVelocity = FromBt(b->body->getLinearVelocity());
-  }
+  SyncAll(true);  // also notes each body's velocity before the step
   // Exactly one Bullet step of dt: the engine already divides time into fixed steps.
   world_->stepSimulation(dt, 0, dt);
   ++stepCount_;

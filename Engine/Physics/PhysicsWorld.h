@@ -152,6 +152,7 @@ class PhysicsWorld final : public EngineSystem {
   void ResolveBody(BodyRecord& b);
   void SyncCollider(ColliderRecord& r);
   void SyncBody(BodyRecord& b, float dt, bool stepFollows);
+  void CreateBody(BodyRecord& b);
   void RebuildBody(BodyRecord& b);
   void ReturnBody(BodyRecord& b);
   void AddBodyToWorld(BodyRecord& b);
