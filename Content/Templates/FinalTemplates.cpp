@@ -46,7 +46,7 @@ FinalMultipleObject* FinalTemplates::BuildRow(CubeSpawner* hidden) {
     T::Shape(box->transform(), "Block", engine::PrimitiveType::Cube, {0.f, 1.f, 0.f}, {kBoxSpacing - 0.15f, 2.f, 1.5f},
              "FinalBox", kFinalBox);
     auto* obstacle = box->AddComponent<Obstacle>();
-    obstacle->valueText = T::Label(box->transform(), "ValueText", {0.f, 1.1f, -0.8f}, 44);
+    obstacle->valueText = T::Label(box->transform(), "ValueText", {0.f, 1.1f, -0.8f}, 0.8f);
     obstacle->cubeSpawnerPrefab = hidden;
   }
   auto* row = go->AddComponent<FinalMultipleObject>();

@@ -93,9 +93,11 @@ engine::BoxCollider* TrackTemplates::Box(engine::GameObject& go, engine::Vector3
   return box;
 }
 
-engine::TextMesh* TrackTemplates::Label(engine::Transform& parent, const char* name, engine::Vector3 local, int fontSize) {
+engine::TextMesh* TrackTemplates::Label(engine::Transform& parent, const char* name, engine::Vector3 local, float height) {
   auto* text = Child(parent, name, local)->AddComponent<engine::TextMesh>("0");
-  text->fontSize = fontSize;
+  // A line of `height` world units, as the cubes' labels are sized.
+  text->fontSize = 10;
+  text->characterSize = height;
   text->color = engine::Color::white;
   return text;
 }
@@ -174,7 +176,7 @@ CubeSpawner* TrackTemplates::BuildCubeBox(const char* name) {
   spawner->closedBoxFracturedPrefab = Chunks("ClosedBoxFractured", "BoxShell", kBoxShell, kSize * 1.05f);
   spawner->closedBoxFinalPrefab = Shell("ClosedBoxFinal", "FinalShell", kFinalShell, 2.6f);
   spawner->closedBoxFracturedFinalPrefab = Chunks("ClosedBoxFracturedFinal", "FinalShell", kFinalShell, 2.6f);
-  spawner->finalValueText = Label(box->transform(), "FinalValueText", {0.f, 1.8f, 0.f}, 40);
+  spawner->finalValueText = Label(box->transform(), "FinalValueText", {0.f, 1.8f, 0.f}, 0.7f);
   spawner->finalValueText->text.clear();
   return spawner;
 }
@@ -193,7 +195,7 @@ Obstacle* TrackTemplates::BuildObstacle(CubeSpawner* held) {
   obstacle->spiralLastPoint = &Child(t, "SpiralLastPoint", {0.f, 0.4f, 0.f})->transform();
   obstacle->cubePoint = &Child(t, "CubePoint", {0.f, 3.2f, 0.f})->transform();
   obstacle->dropPoint = &Child(t, "DropPoint", {0.f, 0.8f, -2.f})->transform();
-  obstacle->valueText = Label(t, "ValueText", {0.f, 1.1f, -0.55f}, 40);
+  obstacle->valueText = Label(t, "ValueText", {0.f, 1.1f, -0.55f}, 0.7f);
   obstacle->cubeSpawnerPrefab = held;
   return obstacle;
 }
@@ -215,7 +217,7 @@ Man* TrackTemplates::BuildMan(CubeSpawner* held) {
   auto* man = go->AddComponent<Man>();
   man->animator = animator;
   man->cubePoint = &Child(t, "CubePoint", {0.f, 1.3f, -0.9f})->transform();
-  man->valueText = Label(t, "ValueText", {0.f, 2.6f, 0.f}, 40);
+  man->valueText = Label(t, "ValueText", {0.f, 2.6f, 0.f}, 0.7f);
   man->deadMat = Paint("DeadMan", kDeadMan);
   man->cubeSpawnerPrefab = held;
   return man;
@@ -268,8 +270,8 @@ Gate* TrackTemplates::BuildGate(int wallBricks) {
                                 {kWidth, kHeight, 0.1f}, "GatePositive", kGatePositive);
   gate->gateObjNegative = Shape(t, "Negative", engine::PrimitiveType::Cube, {0.f, kHeight * 0.5f, 0.f},
                                 {kWidth, kHeight, 0.1f}, "GateNegative", kGateNegative);
-  gate->gateTypeText = Label(t, "GateTypeText", {0.f, 2.3f, -0.1f}, 30);
-  gate->valueText = Label(t, "ValueText", {0.f, 1.4f, -0.1f}, 44);
+  gate->gateTypeText = Label(t, "GateTypeText", {0.f, 2.3f, -0.1f}, 0.45f);
+  gate->valueText = Label(t, "ValueText", {0.f, 1.4f, -0.1f}, 0.8f);
   // The icons: a plus for another gun, one to three bars for the spread patterns.
   gate->gunPlusIcon = Shape(t, "GunPlusIcon", engine::PrimitiveType::Cube, {0.f, 0.6f, -0.1f}, {0.5f, 0.5f, 0.05f},
                             "GateIcon", engine::Color::white);

@@ -64,7 +64,7 @@ class TrackTemplates : public engine::EngineSystem {
                                    engine::Vector3 local, engine::Vector3 scale, const std::string& paint,
                                    engine::Color color);
   static engine::BoxCollider* Box(engine::GameObject& go, engine::Vector3 size, engine::Vector3 center);
-  static engine::TextMesh* Label(engine::Transform& parent, const char* name, engine::Vector3 local, int fontSize);
+  static engine::TextMesh* Label(engine::Transform& parent, const char* name, engine::Vector3 local, float height);
 
  private:
   void Build();

@@ -41,7 +41,7 @@ void BuildBestReward(FinalSection& section, engine::Transform& parent) {
   engine::GameObject* cube = T::Shape(reward->transform(), "FinalBestRewardCube", engine::PrimitiveType::Cube,
                                       {0.f, 2.3f, 0.f}, engine::Vector3::one * 3.f, "BestRewardCube",
                                       CubeTemplates::LevelColor(kBestRewardLevel));
-  engine::TextMesh* label = T::Label(cube->transform(), "Label", {0.f, 0.f, -0.52f}, 14);
+  engine::TextMesh* label = T::Label(cube->transform(), "Label", {0.f, 0.f, -0.52f}, 0.3f);
   const engine::TextMesh* shown = best ? best->GetComponentInChildren<engine::TextMesh>(true) : nullptr;
   label->text = shown ? shown->text : "";
   section.finalBestRewardCubeObj = cube;
@@ -62,9 +62,9 @@ void BuildHighScoreSign(engine::Transform& parent) {
   sign->AddComponent<HighScoreSign>();
   const float x = FinalSectionBuilder::kFloorWidth * 0.5f - 1.f;
   T::Shape(sign->transform(), "Post", engine::PrimitiveType::Cube, {x, 1.5f, 0.f}, {0.2f, 3.f, 0.2f}, "HighScoreSign", kSign);
-  engine::GameObject* board = T::Shape(sign->transform(), "Board", engine::PrimitiveType::Cube, {x - 1.f, 3.f, 0.f},
-                                       {2.4f, 0.9f, 0.1f}, "HighScoreSign", kSign);
-  T::Label(board->transform(), "Text", {0.f, 0.f, -0.6f}, 20)->text = "BEST";
+  T::Shape(sign->transform(), "Board", engine::PrimitiveType::Cube, {x - 1.f, 3.f, 0.f}, {2.4f, 0.9f, 0.1f},
+           "HighScoreSign", kSign);
+  T::Label(sign->transform(), "Text", {x - 1.f, 3.f, -0.1f}, 0.5f)->text = "BEST";
   T::Shape(sign->transform(), "Line", engine::PrimitiveType::Cube, {0.f, 0.03f, 0.f},
            {FinalSectionBuilder::kFloorWidth, 0.05f, 0.25f}, "HighScoreSign", kSign);
 }

@@ -25,6 +25,7 @@ constexpr float kRunnerHeight = 1.f;
 constexpr float kFloorBehind = 15.f;
 constexpr float kBoxHeight = 0.8f;
 const engine::Color kFloor(0.55f, 0.57f, 0.62f, 1.f);
+const engine::Color kRunnerBody(0.2f, 0.22f, 0.3f, 1.f);
 const engine::Color kFinishLine(0.95f, 0.95f, 0.95f, 1.f);
 
 engine::Transform* Point(const char* name, engine::Transform& parent, engine::Vector3 local,
@@ -44,6 +45,9 @@ RunObject* BuildRunner(engine::Transform& root) {
   auto* body = runner->AddComponent<engine::Rigidbody>();
   body->SetIsKinematic(true);
   body->SetUseGravity(false);
+  // The carriage under the guns (the collider grows with the guns, the carriage does not).
+  TrackTemplates::Shape(runner->transform(), "Body", engine::PrimitiveType::Cube, {0.f, -0.35f, 0.f},
+                        {1.8f, 0.3f, 1.4f}, "RunnerBody", kRunnerBody);
   RunObject* run = runner->AddComponent<RunObject>();
   run->limitPoint1 = Point("LimitPoint1", root, {kLimitX, 0.f, 0.f});
   run->limitPoint2 = Point("LimitPoint2", root, {-kLimitX, 0.f, 0.f});
