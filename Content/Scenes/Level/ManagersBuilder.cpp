@@ -3,6 +3,7 @@
 #include "Content/Scenes/Level/LevelSceneParts.h"
 #include "Content/Scenes/LevelData.h"
 #include "Content/Templates/GameTemplates.h"
+#include "Content/Templates/TrackTemplates.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Text.h"
@@ -62,6 +63,11 @@ void ManagersBuilder::Build(LevelSceneParts& parts, const LevelData& data) {
   game->mergeCubeEffect2Prefab = templates.mergeCubeEffect2;
   game->stackEffect = templates.stackEffect;
   game->hitObstaclePunishmentTextObjPrefab = templates.hitObstaclePunishmentText;
+  const TrackTemplates& track = TrackTemplates::Get();
+  game->cubeUp3StarObjPrefab = track.cubeUp3Stars;
+  game->cubeUp4StarObjPrefab = track.cubeUp4Stars;
+  game->closedBoxBarPrefab = track.closedBoxBar;
+  game->wallBarObjPrefab = track.wallBar;
   game->lensDistortionMMEffect = game->gameObject().AddComponent<engine::Feedback>("LensDistortion");
 
   // The fail panel's button is wired to the level manager, as in the editor.

@@ -1,0 +1,151 @@
+// Plays level 1 from a fresh data folder through the pointer to the end of the run, as a
+// person does: the merge section, a cube on a field, the run past boxes, an obstacle, a man
+// and a ray, then the final rows and the reward; and the real binary replaying the same
+// play twice.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "Engine/Core/GameObject.h"
+#include "Engine/Log/Log.h"
+#include "Engine/Render/Camera.h"
+#include "Scripts/Cubes/Cube.h"
+#include "Scripts/Flow/GameManager.h"
+#include "Scripts/Progress/PlayerPrefsX.h"
+#include "Scripts/Progress/SavedKeys.h"
+#include "Scripts/Runner/RunObject.h"
+#include "Scripts/Sections/GeneralControl.h"
+#include "Scripts/Track/FinalSection.h"
+#include "tests/App/AppTestSupport.h"
+#include "tests/Content/Sections/ControlLayout.h"
+#include "tests/Scripts/Flow/GameTestDriver.h"
+
+namespace {
+
+using Section = GeneralControl::SectionType;
+
+void Drag(engine::HeadlessDriver& driver, engine::Vector2 from, engine::Vector2 to) {
+  driver.PointerDown(from);
+  driver.Step();
+  for (int i = 1; i <= 10; ++i) {
+    const float t = static_cast<float>(i) / 10.f;
+    driver.PointerMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    driver.Step();
+  }
+  driver.PointerUp(to);
+  driver.Step(2);
+}
+
+int Sum(const std::vector<int>& levels) {
+  int total = 0;
+  for (const int level : levels) total += 1 << level;
+  return total;
+}
+
+TEST(RunnerPlayTest, AFreshPlayerRunsLevelOneToTheRewardAndKeepsWhatHeCollected) {
+  const ControlLayout controls;
+  GameTestDriver game;
+  engine::LogCapture log;
+  ASSERT_EQ(game.Boot(), 1);
+  GeneralControl* control = GeneralControl::Instance();
+  ASSERT_NE(control, nullptr);
+  game.driver.Step(3);
+  for (int shot = 0; shot < 5; ++shot) {
+    game.driver.Tap(controls["shoot"]);
+    game.driver.RunSeconds(0.5f);
+  }
+  game.driver.RunSeconds(3.f);
+  ASSERT_EQ(control->sectionType, Section::UpgradeSection);
+  ASSERT_FALSE(control->cubeListInMergeField.empty());
+  const engine::Vector3 v =
+      engine::Camera::main()->WorldToViewportPoint(control->cubeListInMergeField.front()->transform().position());
+  Drag(game.driver, {v.x, v.y}, controls["fireRateField"]);
+  game.driver.Step();
+  game.driver.Tap(controls["startRunButton"]);
+  game.driver.RunSeconds(0.5f);
+  ASSERT_EQ(control->sectionType, Section::RunSection);
+  ASSERT_TRUE(control->cubeListStacked.empty());
+
+  // The first press starts the run; holding and dragging steers.
+  game.driver.PointerDown({0.5f, 0.4f});
+  game.driver.Step();
+  game.driver.PointerMove({0.52f, 0.4f});
+  GameManager* manager = GameManager::Instance();
+  ASSERT_NE(manager, nullptr);
+  for (float t = 0.f; t < 60.f && !manager->levelEnd; t += engine::HeadlessDriver::kFrame) game.driver.Step();
+  game.driver.PointerUp({0.52f, 0.4f});
+  ASSERT_TRUE(manager->levelEnd) << "the run never ended";
+  EXPECT_TRUE(manager->levelSuccess);
+  const RunObject* run = RunObject::Instance();
+  const FinalSection* final = FinalSection::Instance();
+  ASSERT_TRUE(run && final);
+  const float reached = run->transform().position().z - final->transform().position().z;
+  EXPECT_GT(reached, 0.f) << "the run ends in the final rows";
+  EXPECT_EQ(log.Count("OnKillMan"), 1) << "the man on the track was shot down";
+  game.driver.RunSeconds(2.f);
+  EXPECT_EQ(log.Count("GetFinalReward"), 1) << "one end per run";
+
+  // The stack saved: the cubes of the boxes driven through and the row's reward, in the
+  // order collected, which the next level starts with.
+  const std::vector<int> stacked = PlayerPrefsX::GetIntArray("cubeStackedLevelOrderArray", 1, 5);
+  ASSERT_EQ(stacked.size(), control->cubeListStacked.size());
+  EXPECT_GE(stacked.size(), 3u) << "two track boxes at least, and the reward";
+  for (std::size_t i = 0; i < stacked.size(); ++i) EXPECT_EQ(stacked[i], control->cubeListStacked[i]->level);
+  EXPECT_GT(Sum(stacked), 0);
+  EXPECT_FLOAT_EQ(SavedKeys::Read(SavedKeys::highScore), reached);
+}
+
+using cuberun::testing::ReadFile;
+using cuberun::testing::RunCuberun;
+using cuberun::testing::RunResult;
+using cuberun::testing::TempFolder;
+
+// The connection refusal's timing and the data folder's path are the machine's, not the run's.
+std::string WithoutMachineDetails(const std::string& text) {
+  static const std::regex connect(R"(after \d+ ms)");
+  static const std::regex folder(R"(data folder \S+)");
+  return std::regex_replace(std::regex_replace(text, connect, "after <n> ms"), folder, "data folder <dir>");
+}
+
+TEST(RunnerReplayTest, TheSameScriptAndSeedPlayLevelOneToTheSameEndTwice) {
+  TempFolder scratch;
+  const auto script = std::filesystem::path(__FILE__).parent_path() / "level_01_run.txt";
+  ASSERT_TRUE(std::filesystem::exists(script));
+  const std::string clock = "2026-03-01T09:00:00";
+  // Both runs start from the same fresh folder (the device identifier is made there).
+  const auto seedData = scratch / "seed-data";
+  ASSERT_EQ(RunCuberun({"--headless", "--frames", "0", "--clock", clock, "--data-dir", seedData.string()},
+                       scratch.path())
+                .status,
+            0);
+  struct Run {
+    std::string log, prefs;
+  };
+  auto play = [&](const std::string& name) {
+    const auto data = scratch / (name + "-data");
+    std::filesystem::copy(seedData, data, std::filesystem::copy_options::recursive);
+    const auto logFile = scratch / (name + ".log");
+    const RunResult r = RunCuberun({"--headless", "--frames", "1300", "--seed", "1592594996", "--clock", clock,
+                                    "--data-dir", data.string(), "--log", logFile.string(), "--replay",
+                                    script.string()},
+                                   scratch.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    const RunResult prefs = RunCuberun({"prefs", "list", "--data-dir", data.string()}, scratch.path());
+    return Run{WithoutMachineDetails(ReadFile(logFile)), prefs.out};
+  };
+  const Run first = play("first");
+  ASSERT_NE(first.log.find("GetFinalReward"), std::string::npos) << "the script plays the run to its reward";
+  EXPECT_NE(first.prefs.find("cubeStackedLevelOrderArray intarray 1"), std::string::npos) << first.prefs;
+  const std::size_t score = first.prefs.find("highScore float ");
+  ASSERT_NE(score, std::string::npos) << first.prefs;
+  EXPECT_GT(std::stof(first.prefs.substr(score + 16)), 0.f);
+
+  const Run second = play("second");
+  EXPECT_EQ(second.log, first.log);
+  EXPECT_EQ(second.prefs, first.prefs);
+}
+
+}  // namespace
