@@ -123,12 +123,12 @@ class IndexedDynamicsWorld final : public btDiscreteDynamicsWorld {
     btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
     if (body->getCollisionShape() && !body->isStaticObject()) body->setUserIndex3(m_nonStaticRigidBodies.size() - 1);
   }
-  // Bullet files a new object under its bare box, and the first step files every moving
+  // Bullet files a new object under its bare box, and the first step files every kinematic
   // one again under the box the step keeps (grown by the contact threshold): a scene's
-  // worth of removals and insertions into the box tree right after loading it. Moving
-  // objects enter under the step's box instead; static ones keep Bullet's.
+  // worth of removals and insertions into the box tree right after loading it. Kinematic
+  // objects enter under the step's box instead; the others keep Bullet's.
   void addCollisionObject(btCollisionObject* obj, int group, int mask) override {
-    if (obj->isStaticObject() || !obj->getCollisionShape()) {
+    if (!obj->isKinematicObject() || !obj->getCollisionShape()) {
       btDiscreteDynamicsWorld::addCollisionObject(obj, group, mask);
       return;
     }
@@ -1478,32 +1478,13 @@ void PhysicsWorld::SweepContinuousTriggers() {
 }
 
 // The entries come in the dispatcher's order; sorting them by key groups each collider
-// pair's manifolds (the order breaks ties, without the buffer a stable sort would
-// allocate). The manifolds often come in the same order step after step, and then last
-// step's sorted order still holds.
+// pair's manifolds, the order breaking ties (so no stable sort, and no buffer, is needed).
+// They are small, so they are sorted in place.
 void PhysicsWorld::SortFound() {
-  auto less = [](const PairKey& x, const PairKey& y) {
-    return x.a != y.a ? x.a < y.a : x.b != y.b ? x.b < y.b : x.index < y.index;
+  auto less = [](const Found& x, const Found& y) {
+    return x.a != y.a ? x.a < y.a : x.b != y.b ? x.b < y.b : x.order < y.order;
   };
-  bool same = lastFoundOrder_.size() == found_.size();
-  for (size_t i = 0; same && i < found_.size(); ++i) {
-    same = lastFoundOrder_[i].first == found_[i].a && lastFoundOrder_[i].second == found_[i].b;
-  }
-  if (!same) {
-    lastFoundOrder_.clear();
-    pairKeys_.clear();
-    for (size_t i = 0; i < found_.size(); ++i) {
-      lastFoundOrder_.push_back({found_[i].a, found_[i].b});
-      pairKeys_.push_back({found_[i].a, found_[i].b, static_cast<std::uint32_t>(i)});
-    }
-    foundInOrder_ = std::is_sorted(pairKeys_.begin(), pairKeys_.end(), less);
-    if (!foundInOrder_) std::sort(pairKeys_.begin(), pairKeys_.end(), less);
-  }
-  if (foundInOrder_) return;
-  sortedFound_.clear();
-  for (const PairKey& k : pairKeys_) sortedFound_.push_back(found_[k.index]);
-  // Copied back, not swapped: each list keeps the capacity it has grown to.
-  std::copy(sortedFound_.begin(), sortedFound_.end(), found_.begin());
+  if (!std::is_sorted(found_.begin(), found_.end(), less)) std::sort(found_.begin(), found_.end(), less);
 }
 
 void PhysicsWorld::AddSweptPair(ColliderRecord& self, ColliderRecord& other, size_t discrete) {

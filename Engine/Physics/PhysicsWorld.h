@@ -230,15 +230,7 @@ class PhysicsWorld final : public EngineSystem {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> ignoredPairs_;  // sorted
   bool queriesHitTriggers_ = true;
 
-  struct PairKey {
-    std::uint64_t a, b;
-    std::uint32_t index;
-  };
   std::vector<Found> found_;
-  std::vector<Found> sortedFound_;
-  std::vector<PairKey> pairKeys_;  // the sorted order of the entries in lastFoundOrder_
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> lastFoundOrder_;
-  bool foundInOrder_ = true;
   std::vector<Pair> touching_;  // sorted by (a, b)
   std::vector<Pair> current_;
   std::vector<Entered> entered_;
