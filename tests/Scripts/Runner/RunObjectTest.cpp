@@ -187,6 +187,7 @@ TEST(RunObjectTest, TheGunCountLaysTheCopiesOutSideBySideAndWidensTheRunner) {
     RunObject* runner = scene.MakeRunner();
     runner->transform().SetPosition({1.f, 0.5f, 4.f});
     Gun* mounted = runner->guns.front().get();
+    const engine::Ref<Gun> mountedRef = mounted;
     mounted->SetGunProperty(3.f, 4.f, 20.f);
     mounted->shootType = Gun::ShootType::tripleShoot;
     runner->SetGunCount(c.count, c.inStart);
@@ -204,7 +205,7 @@ TEST(RunObjectTest, TheGunCountLaysTheCopiesOutSideBySideAndWidensTheRunner) {
     EXPECT_FLOAT_EQ(runner->collider->size().x, RunObject::kColliderWidthPerGun * static_cast<float>(c.count));
     EXPECT_EQ(scene.control->runGun.get(), runner->guns.front().get());
     scene.driver.Step(1, RunnerTestScene::kFrame);
-    EXPECT_FALSE(engine::Ref<Gun>(mounted)) << "the mounted gun goes once copied";
+    EXPECT_FALSE(mountedRef) << "the mounted gun goes once copied";
   }
 }
 
