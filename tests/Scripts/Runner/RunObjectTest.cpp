@@ -187,7 +187,7 @@ TEST(RunObjectTest, TheGunCountLaysTheCopiesOutSideBySideAndWidensTheRunner) {
     RunObject* runner = scene.MakeRunner();
     runner->transform().SetPosition({1.f, 0.5f, 4.f});
     Gun* mounted = runner->guns.front().get();
-    const engine::Ref<Gun> mountedRef = mounted;  // a weak handle: the raw pointer dies with the gun
+    const engine::Ref<Gun> mountedRef = mounted;
     mounted->SetGunProperty(3.f, 4.f, 20.f);
     mounted->shootType = Gun::ShootType::tripleShoot;
     runner->SetGunCount(c.count, c.inStart);
