@@ -4,7 +4,9 @@
 // built dynamic and then switched all at once (a scene that freezes its content). Prints
 // the cost of 3000 against 1000 (required: at most 3.5 times), from separate runs and from
 // rounds of both sizes taken in turn (what the machine's changing load cannot tilt), for
-// the engine and for a bare Bullet world with the same boxes.
+// the engine and for a bare Bullet world with the same boxes. A last case tears down a
+// scene of dynamic boxes resting packed on a floor, every one in broadphase pairs with its
+// neighbours (what a scene of settled cubes leaves behind).
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <time.h>
@@ -210,6 +212,83 @@ BENCHMARK(BM_LoadRatio)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
+// N dynamic boxes packed side by side on a static floor, settled by a few steps (so that
+// each box is in pairs with the floor and its neighbours), then the whole scene destroyed
+// and torn down by the next step: only the teardown is timed.
+RoundTimes RestingRound(HeadlessDriver& driver, int n) {
+  static std::vector<GameObject*> objects;
+  objects.clear();
+  RoundTimes t;
+  const int side = 60;
+  GameObject* floor = GameObject::Create("Floor");
+  floor->transform().SetPosition({side * 0.5f, -0.5f, (n / side) * 0.5f});
+  floor->transform().SetLocalScale({side + 2.f, 1.f, static_cast<float>(n / side + 2)});
+  floor->AddComponent<BoxCollider>();
+  objects.push_back(floor);
+  for (int i = 0; i < n; ++i) {
+    GameObject* go = GameObject::Create("Box");
+    go->transform().SetPosition({static_cast<float>(i % side), 0.5f, static_cast<float>(i / side)});
+    go->AddComponent<BoxCollider>();
+    go->AddComponent<Rigidbody>();
+    objects.push_back(go);
+  }
+  driver.Step(4);
+  t.pairs = PhysicsWorld::Of(driver.engine()).broadphasePairCount();
+  const double t1 = ThreadCpuMs();
+  for (GameObject* go : objects) Destroy(go);
+  driver.Step(1);
+  t.unloadMs = ThreadCpuMs() - t1;
+  return t;
+}
+
+void BM_RestingUnload(benchmark::State& state) {
+  Log::SetEchoToStderr(false);
+  const int n = static_cast<int>(state.range(0));
+  HeadlessDriver driver;
+  Time::SetFixedDeltaTime(HeadlessDriver::kFrame);
+  driver.Step(1);
+  double unloadMs = 0;
+  int builtPairs = 0;
+  for (auto _ : state) {
+    const RoundTimes t = RestingRound(driver, n);
+    unloadMs += t.unloadMs;
+    builtPairs = t.pairs;
+  }
+  state.counters["unload_ms"] = unloadMs / static_cast<double>(state.iterations());
+  state.counters["pairs"] = builtPairs;
+  Log::SetEchoToStderr(true);
+}
+BENCHMARK(BM_RestingUnload)
+    ->ArgName("N")
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// Their teardowns side by side, as above: one ratio per couple of rounds, the median kept.
+void BM_RestingUnloadRatio(benchmark::State& state) {
+  Log::SetEchoToStderr(false);
+  HeadlessDriver driver;
+  Time::SetFixedDeltaTime(HeadlessDriver::kFrame);
+  driver.Step(1);
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const RoundTimes small = RestingRound(driver, 1000);
+    const RoundTimes large = RestingRound(driver, 3000);
+    if (small.unloadMs > 0) ratios.push_back(large.unloadMs / small.unloadMs);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["resting_ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+  Log::SetEchoToStderr(true);
+}
+BENCHMARK(BM_RestingUnloadRatio)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
 // The console report plus the median total per (N, mode) (mode -1: bare) and the median
 // side-by-side ratio per mode, for the summary.
 class LoadReporter : public benchmark::ConsoleReporter {
@@ -220,6 +299,17 @@ class LoadReporter : public benchmark::ConsoleReporter {
       if (r.aggregate_name != "median") continue;
       auto total = r.counters.find("total_ms");
       int n = 0, mode = 0;
+      if (auto resting = r.counters.find("resting_ratio"); resting != r.counters.end()) {
+        restingRatio = resting->second.value;
+        continue;
+      }
+      if (r.run_name.function_name == "BM_RestingUnload") {
+        if (auto unload = r.counters.find("unload_ms");
+            unload != r.counters.end() && std::sscanf(r.run_name.args.c_str(), "N:%d", &n) == 1) {
+          restingUnload[n] = unload->second.value;
+        }
+        continue;
+      }
       auto ratio = r.counters.find("ratio");
       if (ratio != r.counters.end()) {
         if (std::sscanf(r.run_name.args.c_str(), "switched:%d", &mode) == 1) ratios[mode] = ratio->second.value;
@@ -234,6 +324,8 @@ class LoadReporter : public benchmark::ConsoleReporter {
   }
   std::map<std::pair<int, int>, double> totals;
   std::map<int, double> ratios;  // side by side, per mode
+  std::map<int, double> restingUnload;  // resting boxes' teardown per N
+  double restingRatio = -1;
 };
 
 }  // namespace
@@ -254,6 +346,14 @@ int main(int argc, char** argv) {
     std::printf("%s: load+unload 3000 / 1000 = %.2f (side by side, median%s)\n",
                 mode == kBare ? "bare Bullet" : mode == kAddedKinematic ? "added kinematic" : "switched at once",
                 ratio, mode == kBare ? "" : "; required <= 3.5");
+  }
+  if (reporter.restingUnload.count(1000) && reporter.restingUnload.count(3000) && reporter.restingUnload[1000] > 0) {
+    std::printf("resting boxes: unload 3000 / 1000 = %.2f (separate runs)\n",
+                reporter.restingUnload[3000] / reporter.restingUnload[1000]);
+  }
+  if (reporter.restingRatio >= 0) {
+    std::printf("resting boxes: unload 3000 / 1000 = %.2f (side by side, median; required <= 3.5)\n",
+                reporter.restingRatio);
   }
   benchmark::Shutdown();
   return 0;

@@ -111,6 +111,75 @@ void Compact(std::vector<std::unique_ptr<T>>& list, std::vector<std::unique_ptr<
   list.erase(keep, list.end());
 }
 
+// Bullet's box tree with removal in constant time. Bullet drops an object's pairs by a walk
+// over every pair in the world, twice per object, which made tearing down a scene whose
+// bodies touch quadratic. A removed object leaves the tree at once (queries and new pairs
+// no longer see it) and its proxy is kept, marked, until the pair cache is next read: one
+// walk then drops the pairs of every object removed since (a lone removal takes Bullet's
+// own walk), and frees the proxies. Until then the proxies stay allocated, so the pair
+// cache's hash, which reads them, stays consistent, and no new proxy reuses an address.
+class RetiringBroadphase final : public btDbvtBroadphase {
+ public:
+  RetiringBroadphase() { retired_.reserve(64); }
+  // The world removed its objects first (and flushed): whatever is left only needs freeing.
+  ~RetiringBroadphase() override { FreeRetired(); }
+
+  void Retire(btBroadphaseProxy* handle) {
+    auto* proxy = static_cast<btDbvtProxy*>(handle);
+    m_sets[proxy->stage == STAGECOUNT ? 1 : 0].remove(proxy->leaf);
+    // Unlinked from its stage's list as Bullet's own removal does it.
+    if (proxy->links[0]) {
+      proxy->links[0]->links[1] = proxy->links[1];
+    } else {
+      m_stageRoots[proxy->stage] = proxy->links[1];
+    }
+    if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
+    proxy->leaf = nullptr;
+    proxy->links[0] = proxy->links[1] = nullptr;
+    proxy->stage = kRetired;
+    retired_.push_back(proxy);
+    m_needcleanup = true;
+  }
+
+  // Drops the retired proxies' pairs (freeing their algorithms through `dispatcher`) and
+  // frees the proxies.
+  void Flush(btDispatcher* dispatcher) {
+    if (retired_.empty()) return;
+    btOverlappingPairCache* cache = getOverlappingPairCache();
+    if (retired_.size() == 1) {
+      cache->removeOverlappingPairsContainingProxy(retired_[0], dispatcher);
+    } else {
+      struct DropRetired : btOverlapCallback {
+        bool processOverlap(btBroadphasePair& p) override {
+          return static_cast<btDbvtProxy*>(p.m_pProxy0)->stage == kRetired ||
+                 static_cast<btDbvtProxy*>(p.m_pProxy1)->stage == kRetired;
+        }
+      } drop;
+      cache->processAllOverlappingPairs(&drop, dispatcher);
+    }
+    FreeRetired();
+  }
+
+  void calculateOverlappingPairs(btDispatcher* dispatcher) override {
+    // Bullet's pair upkeep reads both proxies' tree leaves.
+    Flush(dispatcher);
+    btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+  }
+
+ private:
+  static constexpr int kRetired = -1;
+
+  void FreeRetired() {
+    for (btDbvtProxy* proxy : retired_) {
+      proxy->~btDbvtProxy();
+      btAlignedFree(proxy);
+    }
+    retired_.clear();
+  }
+
+  std::vector<btDbvtProxy*> retired_;
+};
+
 // Bullet's world with removal of a body in constant time: Bullet finds a body in its list
 // of moving bodies by a linear search, which made tearing a scene down quadratic. The body
 // keeps its slot in user index 3; the list changes exactly as Bullet's own removal changes
@@ -143,17 +212,41 @@ class IndexedDynamicsWorld final : public btDiscreteDynamicsWorld {
                                                           group, mask, m_dispatcher1));
   }
   void removeRigidBody(btRigidBody* body) override {
-    const int i = body->getUserIndex3();
-    if (i >= 0 && i < m_nonStaticRigidBodies.size() && m_nonStaticRigidBodies[i] == body) {
-      const int last = m_nonStaticRigidBodies.size() - 1;
-      m_nonStaticRigidBodies.swap(i, last);
-      m_nonStaticRigidBodies.pop_back();
-      if (i < last) m_nonStaticRigidBodies[i]->setUserIndex3(i);
-      body->setUserIndex3(-1);
+    SwapRemove(m_nonStaticRigidBodies, body, body->getUserIndex3(),
+               [](btRigidBody* b, int i) { b->setUserIndex3(i); });
+    RemoveObject(body);
+  }
+  void removeCollisionObject(btCollisionObject* obj) override {
+    if (auto* body = btRigidBody::upcast(obj)) {
+      removeRigidBody(body);
     } else {
-      m_nonStaticRigidBodies.remove(body);
+      RemoveObject(obj);
     }
-    btCollisionWorld::removeCollisionObject(body);
+  }
+
+ private:
+  // Takes `item` from its slot `i` as Bullet does (the last entry takes the slot), found by
+  // a search when the slot does not hold it; `setIndex` keeps the stored slots right.
+  template <class T, class SetIndex>
+  static void SwapRemove(btAlignedObjectArray<T*>& list, T* item, int i, SetIndex setIndex) {
+    if (i >= 0 && i < list.size() && list[i] == item) {
+      const int last = list.size() - 1;
+      list.swap(i, last);
+      list.pop_back();
+      if (i < last) setIndex(list[i], i);
+    } else {
+      list.remove(item);
+    }
+    setIndex(item, -1);
+  }
+  // As Bullet's own removal, the broadphase proxy retired instead of destroyed.
+  void RemoveObject(btCollisionObject* obj) {
+    if (btBroadphaseProxy* proxy = obj->getBroadphaseHandle()) {
+      static_cast<RetiringBroadphase*>(getBroadphase())->Retire(proxy);
+      obj->setBroadphaseHandle(nullptr);
+    }
+    SwapRemove(m_collisionObjects, obj, obj->getWorldArrayIndex(),
+               [](btCollisionObject* o, int i) { o->setWorldArrayIndex(i); });
   }
 };
 
@@ -186,7 +279,7 @@ PhysicsWorld::PhysicsWorld()
     : memory_(BulletMemory::Install()),
       config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
-      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      broadphase_(std::make_unique<RetiringBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<IndexedDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                     config_.get())),
@@ -217,6 +310,7 @@ PhysicsWorld::~PhysicsWorld() {
       if (b->body && b->inWorld) world_->removeRigidBody(b->body.get());
     }
   }
+  FlushRemovals();
   bodies_.clear();
   deadBodies_.clear();
   colliders_.clear();
@@ -249,7 +343,12 @@ size_t PhysicsWorld::BuildOrderStride(size_t n) {
   return s;
 }
 
+void PhysicsWorld::FlushRemovals() const {
+  static_cast<RetiringBroadphase*>(broadphase_.get())->Flush(dispatcher_.get());
+}
+
 int PhysicsWorld::broadphasePairCount() const {
+  FlushRemovals();
   return world_->getPairCache()->getNumOverlappingPairs();
 }
 
@@ -531,9 +630,14 @@ void PhysicsWorld::ForgetCollider(Collider& c) {
   const std::uint64_t serial = r->serial;
   DestroyColliderRecord(r);
   if (touching) {
-    touching_.erase(std::remove_if(touching_.begin(), touching_.end(),
-                                   [&](const Pair& p) { return p.a == serial || p.b == serial; }),
-                    touching_.end());
+    // Dropped without exits (it is gone); the list keeps its places until the next step.
+    for (Pair& p : touching_) {
+      if (p.gone || (p.a != serial && p.b != serial)) continue;
+      --p.sa.record->touchCount;
+      --p.sb.record->touchCount;
+      p.gone = true;
+      ++goneTouching_;
+    }
   }
 }
 
@@ -1184,6 +1288,7 @@ void PhysicsWorld::SyncBody(BodyRecord& b, float dt, bool stepFollows) {
 
 void PhysicsWorld::RefilterPairs() {
   refilterPairs_ = false;
+  FlushRemovals();
   struct Refuse : btOverlapCallback {
     const btOverlapFilterCallback* filter;
     bool processOverlap(btBroadphasePair& p) override {
@@ -1283,7 +1388,17 @@ bool KeyLess(std::uint64_t a0, std::uint64_t b0, std::uint64_t a1, std::uint64_t
 }
 }  // namespace
 
+void PhysicsWorld::CompactTouching() {
+  touchingByB_.clear();
+  touchingScanned_ = false;
+  if (goneTouching_ == 0) return;
+  goneTouching_ = 0;
+  touching_.erase(std::remove_if(touching_.begin(), touching_.end(), [](const Pair& p) { return p.gone; }),
+                  touching_.end());
+}
+
 void PhysicsWorld::CollectContacts() {
+  CompactTouching();
   // Which collider pairs touch, found without reading contact points: only the pairs that
   // begin touching (few per step) have theirs read, further down.
   found_.clear();
@@ -1540,7 +1655,7 @@ void PhysicsWorld::DispatchContacts() {
                                  return x.a != k.first ? x.a < k.first : x.b < k.second;
                                });
     // Gone already: a callback before this one disabled or destroyed one of the two.
-    if (it == touching_.end() || it->a != a || it->b != b || it->announced) continue;
+    if (it == touching_.end() || it->a != a || it->b != b || it->announced || it->gone) continue;
     it->announced = true;
     Pair p = *it;
     Deliver(p, true, &entered_[i].contacts);
@@ -1551,16 +1666,41 @@ void PhysicsWorld::DispatchContacts() {
 
 void PhysicsWorld::EndContactsOf(ColliderRecord& r) {
   const std::uint64_t serial = r.serial;
-  for (size_t i = 0; i < touching_.size() && r.touchCount > 0;) {
-    Pair& p = touching_[i];
-    if (p.a == serial || p.b == serial) {
-      --p.sa.record->touchCount;
-      --p.sb.record->touchCount;
-      if (p.announced) pendingExits_.push_back({p});
-      touching_.erase(touching_.begin() + static_cast<std::ptrdiff_t>(i));
-    } else {
-      ++i;
+  // Its pairs are marked gone and leave the list in one pass later, so that a scene's
+  // worth of colliders leaving at once does not shift the list once per pair.
+  auto end = [&](Pair& p) {
+    if (p.gone) return;
+    --p.sa.record->touchCount;
+    --p.sb.record->touchCount;
+    if (p.announced) pendingExits_.push_back({p});
+    p.gone = true;
+    ++goneTouching_;
+  };
+  if (r.touchCount == 0) {
+    // Nothing to end.
+  } else if (touchingScanned_) {
+    // Several colliders leave before the next step: their pairs are found through an
+    // index by second collider (the list itself is sorted by the first).
+    if (touchingByB_.empty()) {
+      touchingByB_.resize(touching_.size());
+      std::iota(touchingByB_.begin(), touchingByB_.end(), 0u);
+      std::sort(touchingByB_.begin(), touchingByB_.end(), [&](std::uint32_t x, std::uint32_t y) {
+        return KeyLess(touching_[x].b, touching_[x].a, touching_[y].b, touching_[y].a);
+      });
     }
+    // In the list's order: pairs where it is second have the smaller first collider.
+    auto b = std::lower_bound(touchingByB_.begin(), touchingByB_.end(), serial,
+                              [&](std::uint32_t x, std::uint64_t s) { return touching_[x].b < s; });
+    for (; b != touchingByB_.end() && touching_[*b].b == serial; ++b) end(touching_[*b]);
+    auto a = std::lower_bound(touching_.begin(), touching_.end(), serial,
+                              [](const Pair& x, std::uint64_t s) { return x.a < s; });
+    for (; a != touching_.end() && a->a == serial; ++a) end(*a);
+  } else {
+    for (size_t i = 0; i < touching_.size() && r.touchCount > 0; ++i) {
+      Pair& p = touching_[i];
+      if (p.a == serial || p.b == serial) end(p);
+    }
+    touchingScanned_ = true;
   }
   if (dispatching_ == 0) {
     ++dispatching_;

@@ -73,13 +73,16 @@ class PhysicsWorld final : public EngineSystem {
 
   std::int64_t stepCount() const { return stepCount_; }
   float lastStepDt() const { return lastDt_; }
-  int touchingPairCount() const { return static_cast<int>(touching_.size()); }
+  int touchingPairCount() const { return static_cast<int>(touching_.size() - goneTouching_); }
   // Pairs the broadphase admitted (the work the narrowphase does each step).
   int broadphasePairCount() const;
   // Bodies registered together enter Bullet in this order (what keeps its box tree
   // shallow): the k-th built is number (k * stride) % n of the n, in registration order.
   static size_t BuildOrderStride(size_t n);
-  btDiscreteDynamicsWorld& bulletWorld() { return *world_; }
+  btDiscreteDynamicsWorld& bulletWorld() {
+    FlushRemovals();
+    return *world_;
+  }
 
   // --- called by the components -----------------------------------------------------
   void AddCollider(Collider& c);
@@ -111,6 +114,7 @@ class PhysicsWorld final : public EngineSystem {
     Side sa, sb;
     bool trigger = false;
     bool announced = false;  // enter delivered (so an exit is owed)
+    bool gone = false;       // ended since the step (leaves touching_ at the next one)
     // Its manifolds this step: found_[first, first + found) (none for swept pairs).
     std::uint32_t first = 0, found = 0;
   };
@@ -140,6 +144,9 @@ class PhysicsWorld final : public EngineSystem {
   class ContactCollector;
   friend class BroadphaseFilter;
 
+  // Drops the pairs of objects taken out since the pair cache was last read (removals
+  // batch themselves: a scene's teardown walks the pairs once).
+  void FlushRemovals() const;
   static bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1);
 
   // A step follows: boxes of active objects are left to the step to refresh.
@@ -179,6 +186,7 @@ class PhysicsWorld final : public EngineSystem {
   void AddSweptPair(ColliderRecord& self, ColliderRecord& other, size_t discrete);
   void DispatchContacts();
   void EndContactsOf(ColliderRecord& r);
+  void CompactTouching();
   void DrainExits();
   void Deliver(const Pair& p, bool enter, const Contacts* contacts);
   void DeliverTo(const Side& self, const Side& other, const Pair& p, bool selfIsA, bool enter,
@@ -231,7 +239,11 @@ class PhysicsWorld final : public EngineSystem {
   bool queriesHitTriggers_ = true;
 
   std::vector<Found> found_;
-  std::vector<Pair> touching_;  // sorted by (a, b)
+  std::vector<Pair> touching_;  // sorted by (a, b); ended pairs stay, marked, until the next step
+  size_t goneTouching_ = 0;
+  // Built when a second collider leaves between steps: touching_ indices by (b, a).
+  std::vector<std::uint32_t> touchingByB_;
+  bool touchingScanned_ = false;  // a collider left since the step
   std::vector<Pair> current_;
   std::vector<Entered> entered_;
   std::vector<Pair> exited_;
