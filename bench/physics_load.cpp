@@ -214,7 +214,8 @@ BENCHMARK(BM_LoadRatio)
 
 // N dynamic boxes packed side by side on a static floor, settled by a few steps (so that
 // each box is in pairs with the floor and its neighbours), then the whole scene destroyed
-// and torn down by the next step: only the teardown is timed.
+// in a frame that runs no fixed step (so that the settled scene is not simulated once more),
+// and the next step, which drops the pairs: only the teardown is timed.
 RoundTimes RestingRound(HeadlessDriver& driver, int n) {
   static std::vector<GameObject*> objects;
   objects.clear();
@@ -236,6 +237,7 @@ RoundTimes RestingRound(HeadlessDriver& driver, int n) {
   t.pairs = PhysicsWorld::Of(driver.engine()).broadphasePairCount();
   const double t1 = ThreadCpuMs();
   for (GameObject* go : objects) Destroy(go);
+  driver.Step(1, 0.f);
   driver.Step(1);
   t.unloadMs = ThreadCpuMs() - t1;
   return t;

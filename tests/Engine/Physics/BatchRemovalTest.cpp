@@ -13,7 +13,8 @@ namespace {
 class BatchRemovalTest : public PhysicsTest {
  protected:
   // Every broadphase pair joins two objects still in the world, through their own proxies,
-  // and every manifold joins two of them.
+  // and is found by the cache's lookup (its hash table is whole); every manifold joins two
+  // of them.
   void ExpectNoStalePair() {
     btDiscreteDynamicsWorld& bw = world().bulletWorld();
     const btCollisionObjectArray& objects = bw.getCollisionObjectArray();
@@ -25,6 +26,7 @@ class BatchRemovalTest : public PhysicsTest {
         ASSERT_TRUE(live.count(obj)) << "pair " << i << " keeps a removed object";
         EXPECT_EQ(obj->getBroadphaseHandle(), proxy);
       }
+      EXPECT_EQ(bw.getPairCache()->findPair(pairs[i].m_pProxy0, pairs[i].m_pProxy1), &pairs[i]) << "pair " << i;
     }
     btDispatcher& d = *bw.getDispatcher();
     for (int i = 0; i < d.getNumManifolds(); ++i) {
@@ -95,11 +97,14 @@ TEST_F(BatchRemovalTest, TouchingBodiesLeaveWithExitsAndNoStalePairs) {
     EXPECT_EQ(world().touchingPairCount(), touchingBeforeCount - static_cast<int>(expected.size()) / 2);
     ExpectNoStalePair();
 
-    // What stays keeps touching as it did: no enters again, nothing more ends.
+    // What stays keeps touching as it did: no enters again, nothing more ends, and the
+    // pair cache finds the pairs it kept (none is formed a second time).
     journal->clear();
+    const int pairsAfter = world().broadphasePairCount();
     Steps(3);
     if (!gone.count(0)) {
       EXPECT_EQ(*journal, ContactJournal{});
+      EXPECT_EQ(world().broadphasePairCount(), pairsAfter);
     }
     ExpectNoStalePair();
     for (ObjectId id : survivors) {
