@@ -27,18 +27,6 @@ namespace {
 
 using Section = GeneralControl::SectionType;
 
-void Drag(engine::HeadlessDriver& driver, engine::Vector2 from, engine::Vector2 to) {
-  driver.PointerDown(from);
-  driver.Step();
-  for (int i = 1; i <= 10; ++i) {
-    const float t = static_cast<float>(i) / 10.f;
-    driver.PointerMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-    driver.Step();
-  }
-  driver.PointerUp(to);
-  driver.Step(2);
-}
-
 int Sum(const std::vector<int>& levels) {
   int total = 0;
   for (const int level : levels) total += 1 << level;

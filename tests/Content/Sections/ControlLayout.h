@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Content/Scenes/LevelData.h"
+#include "Engine/Core/HeadlessDriver.h"
 #include "Engine/Core/Math.h"
 
 class ControlLayout {
@@ -30,3 +31,17 @@ class ControlLayout {
  private:
   std::map<std::string, engine::Vector2> points_;
 };
+
+// Press on `from`, move there in steps over a few frames, release on `to`: a finger carrying
+// something between two published points.
+inline void Drag(engine::HeadlessDriver& driver, engine::Vector2 from, engine::Vector2 to) {
+  driver.PointerDown(from);
+  driver.Step();
+  for (int i = 1; i <= 10; ++i) {
+    const float t = static_cast<float>(i) / 10.f;
+    driver.PointerMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    driver.Step();
+  }
+  driver.PointerUp(to);
+  driver.Step(2);
+}

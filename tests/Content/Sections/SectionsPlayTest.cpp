@@ -25,19 +25,6 @@ engine::Vector2 ViewportOf(const Cube& cube) {
   return {v.x, v.y};
 }
 
-// Press on `from`, move there in steps over a few frames, release on `to`.
-void Drag(engine::HeadlessDriver& driver, engine::Vector2 from, engine::Vector2 to) {
-  driver.PointerDown(from);
-  driver.Step();
-  for (int i = 1; i <= 10; ++i) {
-    const float t = static_cast<float>(i) / 10.f;
-    driver.PointerMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-    driver.Step();
-  }
-  driver.PointerUp(to);
-  driver.Step(2);
-}
-
 TEST(SectionsPlayTest, AFreshPlayerShootsTheStackCarriesACubeOntoAFieldAndStartsTheRun) {
   const ControlLayout controls;
   GameTestDriver game;
