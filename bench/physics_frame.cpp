@@ -30,6 +30,7 @@
 #include "Engine/Physics/PhysicsWorld.h"
 #include "Engine/Physics/Rigidbody.h"
 #include "Engine/Physics/SphereCollider.h"
+#include "bench/support/BareWorld.h"
 #include "bench/support/BenchSupport.h"
 
 namespace {
@@ -189,15 +190,7 @@ class BareScene {
               [](const auto& x, const auto& y) { return x.first < y.first; });
     for (int i = 0; i < kWarmUpFrames; ++i) Frame();
   }
-  ~BareScene() {
-    for (auto& o : objects_) {
-      if (auto* rb = btRigidBody::upcast(o.get())) {
-        world_.removeRigidBody(rb);
-      } else {
-        world_.removeCollisionObject(o.get());
-      }
-    }
-  }
+  ~BareScene() { bench::RemoveAll(world_, objects_); }
   void Frame() {
     for (auto& [index, b] : bullets_) {
       btTransform t = b->getWorldTransform();

@@ -34,6 +34,7 @@
 #include "Scripts/Sections/GeneralControl.h"
 #include "Scripts/Track/Obstacle.h"
 #include "Scripts/Utils/GenericObjectPool.h"
+#include "bench/support/BareWorld.h"
 #include "bench/support/BenchSupport.h"
 
 namespace {
@@ -199,15 +200,7 @@ class BareScene {
     }
     for (int i = 0; i < kWarmUpFrames; ++i) Frame();
   }
-  ~BareScene() {
-    for (auto& o : objects_) {
-      if (auto* rb = btRigidBody::upcast(o.get())) {
-        world_.removeRigidBody(rb);
-      } else {
-        world_.removeCollisionObject(o.get());
-      }
-    }
-  }
+  ~BareScene() { bench::RemoveAll(world_, objects_); }
 
   void Frame() {
     const float d = Gun::kBulletSpeed * kStep;
