@@ -5,23 +5,13 @@
 #include <utility>
 
 #include "Engine/Core/RoutineScheduler.h"
+#include "Engine/Core/SanitizedBuild.h"
 
 namespace engine {
 
 namespace {
 
-// The sanitizers must see every frame's own allocation to catch a use after its end.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kRecycleFrames = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kRecycleFrames = false;
-#else
-constexpr bool kRecycleFrames = true;
-#endif
-#else
-constexpr bool kRecycleFrames = true;
-#endif
+constexpr bool kRecycleFrames = !kSanitizedBuild;
 
 // Frames of up to kLargest bytes, in classes kGrain apart; larger ones go to the heap.
 constexpr std::size_t kGrain = 64;

@@ -1,5 +1,7 @@
 #include "Engine/Physics/BulletMemory.h"
 
+#include "Engine/Core/SanitizedBuild.h"
+
 #include <LinearMath/btAlignedAllocator.h>
 
 #include <array>
@@ -11,17 +13,7 @@
 namespace engine {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPool = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPool = false;
-#else
-constexpr bool kPool = true;
-#endif
-#else
-constexpr bool kPool = true;
-#endif
+constexpr bool kPool = !kSanitizedBuild;
 
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kClasses = 64;           // blocks up to 1 KiB are recycled
