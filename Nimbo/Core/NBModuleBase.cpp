@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 
 #include "Engine/Log/Log.h"
+#include "Engine/Log/LogFormat.h"
 #include "Engine/Core/Time.h"
 #include "Nimbo/Core/NBKeys.h"
 #include "Nimbo/Core/NBRemoteValueStore.h"
@@ -22,14 +22,6 @@ std::string Trim(std::string s) {
   s.erase(std::find_if_not(s.rbegin(), s.rend(), blank).base(), s.end());
   return s;
 }
-
-std::string FloatText(float value) {
-  char buf[32];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, res.ptr);
-}
-
-const char* BoolText(bool value) { return value ? "True" : "False"; }
 
 }  // namespace
 
@@ -105,7 +97,7 @@ void NBModuleBase::Initialize() {
     Log("[" + ModuleInfo().Version + "] Initialization started...");
     if (!MustBeInitialized()) {
       const bool remote = NBRemoteValueStore::GetBooleanValue(RemoteConfigKey());
-      LogWarning(std::string("Module disabled ! (Remote =") + BoolText(remote) + ")");
+      LogWarning(std::string("Module disabled ! (Remote =") + engine::LogFormat::Bool(remote) + ")");
       Clear();
       InitializationComplete(true);
       return;
@@ -134,16 +126,16 @@ void NBModuleBase::CheckModuleInitialization() {
 
   _totalInitTime = engine::Time::time() - _timer;
   StopCheckInit();
-  const std::string seconds = FloatText(_totalInitTime);
+  const std::string seconds = engine::LogFormat::Float(_totalInitTime);
   if (initialized) {
     Log("...initialization succeeded after " + seconds + " secs !");
     _initAlreadySucceeded = true;
   } else {
     LogError("...initialization failed after " + seconds + " secs !");
     for (NBModule* child : SubModules()) {
-      LogError(child->ModuleInfo().Name + " is init : " + BoolText(child->IsInitialized()));
+      LogError(child->ModuleInfo().Name + " is init : " + engine::LogFormat::Bool(child->IsInitialized()));
     }
-    LogError(std::string("Is self init : ") + BoolText(_isSelfInitialized));
+    LogError(std::string("Is self init : ") + engine::LogFormat::Bool(_isSelfInitialized));
     _initAlreadyFailed = true;
   }
   _initializationStatus = InitializationStatus::COMPLETED;

@@ -6,7 +6,7 @@
 #include "Engine/Core/GameObject.h"
 #include "Engine/Log/Log.h"
 #include "Engine/Core/Transform.h"
-#include "Scripts/Utils/LogFormat.h"
+#include "Engine/Log/LogFormat.h"
 
 void Gun::UpdateGunAdditionPoints() {
   const std::size_t n = additionGunPackObjects.size();
@@ -21,9 +21,9 @@ void Gun::CheckGunAdditionOpening(float progress) {
   for (std::size_t i = 0; i < gunAdditionOpenIndexPoints.size(); ++i) {
     const float t = gunAdditionOpenIndexPoints[i];
     SetActiveGunAddition(static_cast<int>(i), progress >= t);
-    engine::Log::Info("AdditionPoint " + std::to_string(i) + " " + LogFormat::Float(t));
+    engine::Log::Info("AdditionPoint " + std::to_string(i) + " " + engine::LogFormat::Float(t));
   }
-  engine::Log::Info("Progress " + LogFormat::Float(progress));
+  engine::Log::Info("Progress " + engine::LogFormat::Float(progress));
 }
 
 void Gun::SetActiveGunAddition(int index, bool active) {

@@ -24,7 +24,7 @@
 #include "Scripts/Track/HighScoreSign.h"
 #include "Scripts/Track/Obstacle.h"
 #include "Scripts/Track/SpeedChangerRay.h"
-#include "Scripts/Utils/LogFormat.h"
+#include "Engine/Log/LogFormat.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "Scripts/UI/UIManager.h"
 #include "Scripts/Upgrade/GunManager.h"
 #include "Scripts/Upgrade/UpgradeField.h"
-#include "Scripts/Utils/LogFormat.h"
+#include "Engine/Log/LogFormat.h"
 
 namespace {
 using engine::Input;
@@ -151,8 +151,8 @@ engine::Routine GeneralControl::IERunnerSection() {
   runObject->guns.push_back(runGun);
 
   damagePerSecond = runGun->fireRate * runGun->damage;
-  engine::Log::Info("RungunDamage " + LogFormat::Float(runGun->damage));
-  engine::Log::Info("FirstGunDamage " + LogFormat::Float(current->damage));
+  engine::Log::Info("RungunDamage " + engine::LogFormat::Float(runGun->damage));
+  engine::Log::Info("FirstGunDamage " + engine::LogFormat::Float(current->damage));
   runObject->SetGunCount(2, true);
 }
 

@@ -5,7 +5,7 @@
 #include "Engine/UI/Outline.h"
 #include "Engine/UI/Text.h"
 #include "Scripts/Utils/AbbrevationUtility.h"
-#include "Scripts/Utils/LogFormat.h"
+#include "Engine/Log/LogFormat.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ void Show(const engine::Ref<engine::GameObject>& obj, bool shown) {
 
 void ShopItem::Start() {
   if (moneyText) moneyText->text = AbbrevationUtility::AbbreviateNumber(static_cast<float>(price));
-  if (powerPropertyText) powerPropertyText->text = "POWER " + LogFormat::Float(powerPropertyFactor) + "X";
+  if (powerPropertyText) powerPropertyText->text = "POWER " + engine::LogFormat::Float(powerPropertyFactor) + "X";
   UpdateItem();
 }
 

@@ -19,7 +19,7 @@
 #include "Scripts/Track/FinalMultipleObject.h"
 #include "Scripts/Track/HighScoreSign.h"
 #include "Scripts/Track/Obstacle.h"
-#include "Scripts/Utils/LogFormat.h"
+#include "Engine/Log/LogFormat.h"
 
 namespace {
 
@@ -227,7 +227,7 @@ void FinalSection::SetCubesInFinalBoxes() {
       obstacle->certainLevelRatio = static_cast<float>(i / kBoxesPerRow + 1) / static_cast<float>(limit);
     }
     engine::Log::Info("[FinalSection] SpawnCubeInBox: obstacle index " + std::to_string(i) +
-                      " hasCube=true (isCertainLevel=" + LogFormat::Bool(obstacle->isCertainLevel) + ")");
+                      " hasCube=true (isCertainLevel=" + engine::LogFormat::Bool(obstacle->isCertainLevel) + ")");
     obstacle->EnsureFinalCubeSpawnerInitialized();
     --cubes;
   }
@@ -262,7 +262,7 @@ void FinalSection::SetFinalObtaclesValues() {
   const int limitRow = LimitRow(highest, count);
   engine::Log::Info("HighestCubeLEvel " + std::to_string(highest));
   engine::Log::Info("LimitLevelFinal " + std::to_string(limitRow));
-  engine::Log::Info("Limitlevelvalue " + LogFormat::Float(v));
+  engine::Log::Info("Limitlevelvalue " + engine::LogFormat::Float(v));
 
   const float f3 = RowValue(kKeptRows);
   if (count != 0 || v > f3) {

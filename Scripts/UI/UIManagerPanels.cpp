@@ -19,7 +19,7 @@
 #include "Scripts/UI/UIManager.h"
 #include "Scripts/UI/Panel.h"
 #include "Scripts/Utils/CubeNumberTable.h"
-#include "Scripts/Utils/LogFormat.h"
+#include "Engine/Log/LogFormat.h"
 
 namespace {
 
@@ -191,7 +191,7 @@ void UIManager::OpenNewGunPanel(const Gun* oldHighestOpenedGun, const Gun* newHi
   Panel* panel = panelObj->GetComponent<Panel>();
   if (panel == nullptr) return;
   if (panel->newGunIcon) panel->newGunIcon->sprite = newHighestOpenedGun->gunIcon;
-  const auto bonus = [](float v) { return "+" + LogFormat::Float(v); };
+  const auto bonus = [](float v) { return "+" + engine::LogFormat::Float(v); };
   // Without an older gun (the first model) its column stays as the scene left it.
   if (const Gun* old = oldHighestOpenedGun) {
     SetText(panel->newGunPanelFireRateText1, bonus(old->fireRateBoostValue));

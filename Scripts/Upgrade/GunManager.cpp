@@ -13,7 +13,7 @@
 #include "Scripts/Runner/Gun.h"
 #include "Scripts/UI/UIManager.h"
 #include "Scripts/Upgrade/UpgradeField.h"
-#include "Scripts/Utils/LogFormat.h"
+#include "Engine/Log/LogFormat.h"
 
 namespace {
 
@@ -72,9 +72,9 @@ void GunManager::UpdateGunProperty() {
   fireRate = Squared(lr) * 30.f / 676.f + 0.85f;
   damage = Squared(ld) * 30.f / 676.f + 1.f;
   fireRange = Squared(lg) * 50.f / 676.f + 20.f;
-  engine::Log::Info("FireRateStart " + LogFormat::Float(fireRate));
-  engine::Log::Info("DamageStart " + LogFormat::Float(damage));
-  engine::Log::Info("FireRangeStart " + LogFormat::Float(fireRange));
+  engine::Log::Info("FireRateStart " + engine::LogFormat::Float(fireRate));
+  engine::Log::Info("DamageStart " + engine::LogFormat::Float(damage));
+  engine::Log::Info("FireRangeStart " + engine::LogFormat::Float(fireRange));
   engine::Log::Info("fireRateCubeLevel " + std::to_string(lr));
   engine::Log::Info("damageCubeLevel " + std::to_string(ld));
   engine::Log::Info("fireRangeCubeLevel " + std::to_string(lg));

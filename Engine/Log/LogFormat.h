@@ -1,8 +1,10 @@
 #pragma once
-// How the game's log lines print numbers: a float as the shortest text that reads back as
+// How log lines print numbers, in the game and the service layer alike: a float as the shortest text that reads back as
 // the same single-precision value ("0.85", "21.849"), a boolean as "True"/"False".
 #include <charconv>
 #include <string>
+
+namespace engine {
 
 class LogFormat {
  public:
@@ -13,3 +15,5 @@ class LogFormat {
   }
   static const char* Bool(bool value) { return value ? "True" : "False"; }
 };
+
+}  // namespace engine
