@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "Engine/Log/LogFormat.h"
 #include "Engine/Log/Log.h"
 #include "Engine/Core/Object.h"
 #include "Platform/RemoteConfigService/RemoteConfigApp.h"
@@ -33,8 +34,6 @@ constexpr std::array<FirebaseRemoteConfig::FlagKey, 11> kFlagKeys{{
 // they are stored.
 constexpr std::size_t kFirstLogged = 2;
 constexpr std::size_t kLastLogged = 9;
-
-const char* BoolText(bool value) { return value ? "True" : "False"; }
 
 std::string InvariantDate(std::time_t when) {
   std::tm local{};
@@ -120,8 +119,8 @@ void FirebaseRemoteConfig::InitializeCommonDataAndStartGame() {
     values[i] = service.GetValue(kFlagKeys[i].key).BooleanValue();
   }
   for (std::size_t i = kFirstLogged; i <= kLastLogged; ++i) {
-    engine::Log::Info(std::string(kFlagKeys[i].key) + " " + BoolText(values[i]));
+    engine::Log::Info(std::string(kFlagKeys[i].key) + " " + engine::LogFormat::Bool(values[i]));
   }
   for (std::size_t i = 0; i < kFlagKeys.size(); ++i) this->*kFlagKeys[i].field = values[i];
-  engine::Log::Info(std::string("isMoreFinalPlatformVersion") + BoolText(isMoreFinalPlatformVersion));
+  engine::Log::Info(std::string("isMoreFinalPlatformVersion") + engine::LogFormat::Bool(isMoreFinalPlatformVersion));
 }
