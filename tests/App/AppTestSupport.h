@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -154,6 +155,14 @@ inline bool WaitForText(const std::filesystem::path& file, const std::string& te
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return true;
+}
+
+// What a run's log depends on besides its seed, clock start, data folder and input: how long
+// the OS took to refuse a connection, and the data folder's own path.
+inline std::string WithoutMachineDetails(const std::string& text) {
+  static const std::regex connect(R"(after \d+ ms)");
+  static const std::regex folder(R"(data folder \S+)");
+  return std::regex_replace(std::regex_replace(text, connect, "after <n> ms"), folder, "data folder <dir>");
 }
 
 inline std::vector<std::string> Lines(const std::string& text) {

@@ -20,6 +20,7 @@ using testing::ReadFile;
 using testing::RunResult;
 using testing::RunCuberun;
 using testing::TempFolder;
+using testing::WithoutMachineDetails;
 using testing::WriteFile;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -201,13 +202,6 @@ TEST(CuberunBinaryTest, APrefsEditReachesTheNextRun) {
   EXPECT_FALSE(Contains(ReadFile(log), "levelNumber 1"));
 }
 
-// What a run depends on besides its seed, clock start, data folder and input: how long the
-// OS took to refuse a connection, and (in the log) the data folder's own path.
-std::string WithoutMachineDetails(const std::string& text) {
-  static const std::regex connect(R"(after \d+ ms)");
-  static const std::regex folder(R"(data folder \S+)");
-  return std::regex_replace(std::regex_replace(text, connect, "after <n> ms"), folder, "data folder <dir>");
-}
 
 TEST(CuberunBinaryTest, ReplayOfARecordedRunRepeatsIt) {
   TempFolder scratch;

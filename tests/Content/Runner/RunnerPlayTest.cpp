@@ -91,12 +91,7 @@ using cuberun::testing::RunCuberun;
 using cuberun::testing::RunResult;
 using cuberun::testing::TempFolder;
 
-// The connection refusal's timing and the data folder's path are the machine's, not the run's.
-std::string WithoutMachineDetails(const std::string& text) {
-  static const std::regex connect(R"(after \d+ ms)");
-  static const std::regex folder(R"(data folder \S+)");
-  return std::regex_replace(std::regex_replace(text, connect, "after <n> ms"), folder, "data folder <dir>");
-}
+using cuberun::testing::WithoutMachineDetails;
 
 TEST(RunnerReplayTest, TheSameScriptAndSeedPlayLevelOneToTheSameEndTwice) {
   TempFolder scratch;
