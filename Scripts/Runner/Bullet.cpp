@@ -10,6 +10,7 @@
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Render/TrailRenderer.h"
 #include "Scripts/Cubes/CubeSpawner.h"
+#include "Scripts/Gates/Gate.h"
 #include "Scripts/Runner/BulletShooter.h"
 #include "Scripts/Sections/GeneralControl.h"
 #include "Scripts/Track/Man.h"
@@ -42,6 +43,14 @@ Bullet::Contact HitTarget(Bullet& bullet, engine::Collider& other) {
   return Bullet::Contact::Consumed;
 }
 
+// A gate counts the damage towards its value (or its wall); the bullet stops there.
+Bullet::Contact HitGate(Bullet& bullet, engine::Collider& other) {
+  Gate* gate = other.GetComponentInParent<Gate>();
+  if (gate == nullptr) return Bullet::Contact::FliesOn;
+  gate->UpdateValue(bullet.damageBullet);
+  return Bullet::Contact::Consumed;
+}
+
 Bullet::Contact HitBulletShooter(Bullet& bullet, engine::Collider& other) {
   BulletShooter* shooter = other.GetComponentInParent<BulletShooter>();
   if (shooter == nullptr) return Bullet::Contact::FliesOn;
@@ -50,12 +59,12 @@ Bullet::Contact HitBulletShooter(Bullet& bullet, engine::Collider& other) {
 }
 
 // The rules by tag, after the cube-box rule (which goes by component, not tag). A tag with
-// no row lets the bullet fly on. Gates ("gate": Gate::UpdateValue(damage), consumed) and
-// chests ("chest": Chest::OnHitChest(damage), the bullet flies on into what lies behind)
-// join as rows of this table when those classes come to the track.
+// no row lets the bullet fly on. Chests ("chest": Chest::OnHitChest(damage), the bullet
+// flies on into what lies behind) join as a row of this table.
 constexpr std::array kContactRules{
     Bullet::ContactRule{"obstacle", &HitTarget<Obstacle>},
     Bullet::ContactRule{"man", &HitTarget<Man>},
+    Bullet::ContactRule{"gate", &HitGate},
     Bullet::ContactRule{"bulletShooter", &HitBulletShooter},
 };
 

@@ -213,6 +213,20 @@ engine::Routine RunObject::IEGameEnd(bool isFinalBestReward) {
   co_await engine::NextFrame();
 }
 
+void RunObject::PauseRun() {
+  ++pauseCount_;
+  canMove = false;
+  GunsFireEnabled(false);
+}
+
+void RunObject::ResumeRun() {
+  if (pauseCount_ == 0) return;
+  if (--pauseCount_ > 0 || runEnded_) return;
+  if (const GameManager* game = GameManager::Instance(); game && game->levelEnd) return;
+  canMove = true;
+  GunsFireEnabled(true);
+}
+
 void RunObject::GunsFireEnabled(bool active) {
   for (auto& gun : guns) {
     if (gun) gun->FireEnabled(active);

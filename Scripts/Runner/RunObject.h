@@ -60,6 +60,11 @@ class RunObject : public engine::Behaviour, public SceneSingleton<RunObject> {
   void OnHitObstacle(engine::GameObject& obstacle);
   // The run has ended (whatever ended it); nothing ends it a second time.
   bool runEnded() const { return runEnded_; }
+  // Stops the runner and its guns while something (a chest opening) holds the run. Holds
+  // nest: the run goes on when the last one is released, and never once the run has ended.
+  void PauseRun();
+  void ResumeRun();
+  int pauseCount() const { return pauseCount_; }
 
   void Awake() override;
   void Start() override;
@@ -80,4 +85,5 @@ class RunObject : public engine::Behaviour, public SceneSingleton<RunObject> {
   engine::Routine IEGameEnd(bool isFinalBestReward);
 
   bool runEnded_ = false;
+  int pauseCount_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "Engine/Core/Transform.h"
 #include "Engine/Physics/BoxCollider.h"
 #include "Scripts/Cubes/CubeSpawner.h"
+#include "Scripts/Gates/Gate.h"
 #include "Scripts/Runner/BulletShooter.h"
 #include "Scripts/Track/Man.h"
 #include "Scripts/Track/Obstacle.h"
@@ -94,6 +95,9 @@ TEST(BulletTest, TargetsTakeTheDamageAndConsumeTheBulletOrLetItFlyOn) {
        [](engine::GameObject&) { return true; }},
       {"a man", "man", [](engine::GameObject& t) { t.AddComponent<Man>(); }, true,
        [](engine::GameObject& t) { return t.GetComponent<Man>()->value == 77.f; }},
+      {"a gate, whose number rises by the damage", "gate",
+       [](engine::GameObject& t) { t.AddComponent<Gate>()->startValueRatio = 0.f; }, true,
+       [](engine::GameObject& t) { return t.GetComponent<Gate>()->value == 3.f; }},
       {"an open final box, collected by the shot", "cubeSpawner",
        [](engine::GameObject& t) { t.AddComponent<CubeSpawner>()->isFinalCubeSpawner = true; }, true,
        [](engine::GameObject& t) { return !t.activeSelf(); }},

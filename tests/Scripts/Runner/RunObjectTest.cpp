@@ -329,5 +329,35 @@ TEST(RunEndTest, WhatEverEndsTheRunAndHoweverManyInOneStepTheLevelEndsOnce) {
   }
 }
 
+TEST(RunEndTest, PausesNestAndNothingRestartsARunThatHasEnded) {
+  RunEndScene s;
+  s.runner->GunsFireEnabled(true);
+  auto moving = [&] { return s.runner->canMove && s.runner->guns.front()->canFire; };
+
+  // Two overlapping holds: the first release leaves the runner stopped.
+  s.runner->PauseRun();
+  s.runner->PauseRun();
+  EXPECT_FALSE(moving());
+  s.runner->ResumeRun();
+  EXPECT_FALSE(moving());
+  s.runner->ResumeRun();
+  EXPECT_TRUE(moving());
+  // A release without a hold is ignored (it does not bank a later hold away).
+  s.runner->ResumeRun();
+  s.runner->PauseRun();
+  EXPECT_FALSE(moving());
+  s.runner->ResumeRun();
+  EXPECT_TRUE(moving());
+
+  // A hold released after the run ended leaves the runner where the end put it.
+  s.runner->PauseRun();
+  s.Place("finalBestReward", 0.f);
+  s.runner->canMove = true;  // drive into it while held
+  EXPECT_GT(s.SecondsToLevelEnd(), 0.f);
+  s.runner->ResumeRun();
+  EXPECT_EQ(s.runner->pauseCount(), 0);
+  EXPECT_FALSE(moving());
+}
+
 }  // namespace
 }  // namespace runner_test
