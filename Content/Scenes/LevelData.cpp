@@ -66,7 +66,9 @@ std::optional<TrackPiece> ParsePiece(const nlohmann::json& piece, float finishZ)
   if (std::abs(*x) > TrackLayout::kHalfWidth || *z < TrackLayout::kStartRoom || *z > finishZ - TrackLayout::kFinishRoom) {
     return std::nullopt;
   }
-  if (*ratio <= 0.f || *certain < 0.f || *closing <= 0.f || *gateType < 0.f || *gateType > 6.f) return std::nullopt;
+  // A value gate may start below zero (a trap the player shoots up); every other number is a strength.
+  const bool gate = out.kind == TrackPiece::Kind::Gate;
+  if ((gate ? *ratio == 0.f : *ratio <= 0.f) || *certain < 0.f || *closing <= 0.f || *gateType < 0.f || *gateType > 6.f) return std::nullopt;
   out.x = *x;
   out.z = *z;
   out.ratio = *ratio;

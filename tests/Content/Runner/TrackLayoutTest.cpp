@@ -17,10 +17,11 @@ TEST(TrackLayoutTest, APieceReadsItsKindPlaceNumbersAndFlags) {
     "pieces": [
       {"kind": "cubeBox", "x": -1.5, "z": 10, "closed": true, "closingRatio": 0.4, "moving": true},
       {"kind": "obstacle", "x": 2, "z": 20, "ratio": 0.5, "hasCube": true, "certainLevelRatio": 0.8},
-      {"kind": "gate", "z": 30, "gateType": 4, "wall": true}
+      {"kind": "gate", "z": 30, "gateType": 4, "wall": true},
+      {"kind": "gate", "x": 1.5, "z": 30, "ratio": -0.25}
     ]})"));
   EXPECT_FLOAT_EQ(track.finishZ, 50.f);
-  ASSERT_EQ(track.pieces.size(), 3u);
+  ASSERT_EQ(track.pieces.size(), 4u);
   const TrackPiece& box = track.pieces[0];
   EXPECT_EQ(box.kind, TrackPiece::Kind::CubeBox);
   EXPECT_FLOAT_EQ(box.x, -1.5f);
@@ -33,6 +34,7 @@ TEST(TrackLayoutTest, APieceReadsItsKindPlaceNumbersAndFlags) {
   EXPECT_FLOAT_EQ(obstacle.ratio, 0.5f);
   EXPECT_EQ(track.pieces[2].gateType, 4);
   EXPECT_TRUE(track.pieces[2].wall);
+  EXPECT_FLOAT_EQ(track.pieces[3].ratio, -0.25f) << "a trap gate starts below zero";
 }
 
 TEST(TrackLayoutTest, PiecesThatCannotStandOnTheTrackAreLeftOutWithACappedLine) {
@@ -52,6 +54,8 @@ TEST(TrackLayoutTest, PiecesThatCannotStandOnTheTrackAreLeftOutWithACappedLine) 
       {"a number that is text", R"({"kind": "man", "z": "20"})"},
       {"a flag that is a number", R"({"kind": "cubeBox", "z": 20, "closed": 1})"},
       {"a ratio of zero", R"({"kind": "obstacle", "z": 20, "ratio": 0})"},
+      {"a negative strength", R"({"kind": "man", "z": 20, "ratio": -0.5})"},
+      {"a gate of no value", R"({"kind": "gate", "z": 20, "ratio": 0})"},
       {"an unknown gate", R"({"kind": "gate", "z": 20, "gateType": 9})"},
   };
   for (const auto& c : cases) {
