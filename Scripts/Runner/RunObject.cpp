@@ -18,6 +18,7 @@
 #include "Scripts/Flow/CanvasManager.h"
 #include "Scripts/Flow/GameManager.h"
 #include "Scripts/Flow/MainCamera.h"
+#include "Scripts/Gates/Gate.h"
 #include "Scripts/Runner/Gun.h"
 #include "Scripts/Sections/GeneralControl.h"
 #include "Scripts/Track/FinalSection.h"
@@ -107,8 +108,9 @@ void RunObject::OnContact(engine::Collider& other) {
       OnHitObstacle(box->gameObject());
     }
   }
-  // Gates ("gate": the wall push-back, the gate's effect on every gun, `triggeredGate`) join
-  // here as the third rule when the gates come to the track.
+  if (other.CompareTag("gate")) {
+    if (Gate* gate = other.GetComponentInParent<Gate>()) PassGate(*gate, other);
+  }
   if (other.CompareTag("obstacle")) {
     const Obstacle* obstacle = other.GetComponentInParent<Obstacle>();
     if (obstacle && obstacle->isFinalObs) {
@@ -122,6 +124,61 @@ void RunObject::OnContact(engine::Collider& other) {
   if (other.CompareTag("man")) OnHitObstacle(other.gameObject());
   if (IsSpeedRay(other)) inSpeedRay = true;
   if (other.CompareTag("finalBestReward")) EndRun(true);
+}
+
+void RunObject::PassGate(Gate& gate, engine::Collider& gateCollider) {
+  triggeredGate = &gate;
+  if (gate.hasWall) {
+    OnHitObstacle(gate.gameObject());
+    return;
+  }
+  ApplyGate(gate);
+  gateCollider.SetEnabled(false);
+  engine::Destroy(&gate.gameObject());
+  if (const GeneralControl* control = GeneralControl::Instance(); control && control->runGun) {
+    const Gun& gun = *control->runGun;
+    engine::Log::Info("Damage " + engine::LogFormat::Float(gun.damage));
+    engine::Log::Info("FireRange " + engine::LogFormat::Float(gun.fireRange));
+    engine::Log::Info("FireRate " + engine::LogFormat::Float(gun.fireRate));
+  }
+}
+
+void RunObject::ApplyGate(Gate& gate) {
+  using Type = Gate::GateType;
+  auto shootType = [](Type type) {
+    switch (type) {
+      case Type::DoubleShoot: return Gun::ShootType::doubleShoot;
+      case Type::TripleShoot: return Gun::ShootType::tripleShoot;
+      default: return Gun::ShootType::pentaShoot;
+    }
+  };
+  switch (gate.gateType) {
+    case Type::FireRate:
+    case Type::Damage:
+    case Type::FireRange: {
+      // The value gates are numbered as the gun's properties.
+      const auto property = static_cast<Gun::PropertyType>(static_cast<int>(gate.gateType));
+      for (auto& gun : guns) {
+        if (!gun) continue;
+        const float current = property == Gun::PropertyType::fireRate ? gun->fireRate
+                              : property == Gun::PropertyType::damage ? gun->damage
+                                                                      : gun->fireRange;
+        // Evaluated for each gun: it also closes the other gates of the row.
+        gun->SetGunPropertySeperatly(property, current * (1.f + gate.GetGateValue()));
+      }
+      break;
+    }
+    case Type::GunPlus:
+      SetGunCount(static_cast<int>(guns.size()) + 1, false);
+      break;
+    case Type::DoubleShoot:
+    case Type::TripleShoot:
+    case Type::PentaShoot:
+      for (auto& gun : guns) {
+        if (gun) gun->SetShootType(shootType(gate.gateType));
+      }
+      break;
+  }
 }
 
 void RunObject::OnHitObstacle(engine::GameObject& obstacle) {

@@ -15,6 +15,7 @@ namespace engine {
 class BoxCollider;
 class Collider;
 }  // namespace engine
+class Gate;
 class Gun;
 
 class RunObject : public engine::Behaviour, public SceneSingleton<RunObject> {
@@ -37,7 +38,8 @@ class RunObject : public engine::Behaviour, public SceneSingleton<RunObject> {
   bool canMove = true;
   bool isMovingBack = false;
   bool inSpeedRay = false;
-  // The gate being passed (`triggeredGate`) joins with the gates' contact rule.
+  // The gate last driven into (its wall may still stand).
+  engine::Ref<Gate> triggeredGate;
   engine::Ref<engine::BoxCollider> collider;
   engine::Vector3 moveVector;
   float moveBackSpeed = -22.f;
@@ -75,6 +77,9 @@ class RunObject : public engine::Behaviour, public SceneSingleton<RunObject> {
 
  private:
   void OnContact(engine::Collider& other);
+  // A standing wall pushes back; otherwise the gate's effect, and the gate goes.
+  void PassGate(Gate& gate, engine::Collider& gateCollider);
+  void ApplyGate(Gate& gate);
   void ProbeSpeedRays();
   void PlacePenaltyText();
   // Starts the end-of-run routine unless the run has already ended.

@@ -81,7 +81,7 @@ void BuildFinishLine(engine::Transform& root, float z) {
 
 }  // namespace
 
-void RunnerTrackBuilder::PlacePiece(const TrackPiece& piece, engine::Transform& parent) {
+engine::GameObject* RunnerTrackBuilder::PlacePiece(const TrackPiece& piece, engine::Transform& parent) {
   const TrackTemplates& templates = TrackTemplates::Get();
   const engine::Vector3 at{piece.x, 0.f, piece.z};
   switch (piece.kind) {
@@ -93,7 +93,7 @@ void RunnerTrackBuilder::PlacePiece(const TrackPiece& piece, engine::Transform& 
       box->isCertainLevel = piece.certainLevel;
       box->certainLevelRatio = piece.certainLevelRatio;
       box->isMoving = piece.moving;
-      break;
+      return &box->gameObject();
     }
     case TrackPiece::Kind::Obstacle: {
       Obstacle* obstacle = engine::Instantiate(templates.obstacle.get(), &parent);
@@ -102,7 +102,7 @@ void RunnerTrackBuilder::PlacePiece(const TrackPiece& piece, engine::Transform& 
       obstacle->hasCube = piece.hasCube;
       obstacle->isCertainLevel = piece.certainLevel;
       obstacle->certainLevelRatio = piece.certainLevelRatio;
-      break;
+      return &obstacle->gameObject();
     }
     case TrackPiece::Kind::Man: {
       Man* man = engine::Instantiate(templates.man.get(), &parent);
@@ -111,27 +111,30 @@ void RunnerTrackBuilder::PlacePiece(const TrackPiece& piece, engine::Transform& 
       man->hasCube = piece.hasCube;
       man->isCertainLevel = piece.certainLevel;
       man->certainLevelRatio = piece.certainLevelRatio;
-      break;
+      return &man->gameObject();
     }
     case TrackPiece::Kind::GreenRay:
     case TrackPiece::Kind::RedRay: {
       const bool green = piece.kind == TrackPiece::Kind::GreenRay;
       SpeedChangerRay* ray = engine::Instantiate((green ? templates.greenRay : templates.redRay).get(), &parent);
       ray->transform().SetPosition(at);
-      break;
+      return &ray->gameObject();
     }
-    case TrackPiece::Kind::BulletShooter:
-      engine::Instantiate(templates.bulletShooter.get(), &parent)->transform().SetPosition(at);
-      break;
+    case TrackPiece::Kind::BulletShooter: {
+      BulletShooter* shooter = engine::Instantiate(templates.bulletShooter.get(), &parent);
+      shooter->transform().SetPosition(at);
+      return &shooter->gameObject();
+    }
     case TrackPiece::Kind::Gate: {
       Gate* gate = engine::Instantiate((piece.wall ? templates.walledGate : templates.gate).get(), &parent);
       gate->transform().SetPosition(at);
       gate->gateType = static_cast<Gate::GateType>(piece.gateType);
       gate->startValueRatio = piece.ratio;
       gate->isMoving = piece.moving;
-      break;
+      return &gate->gameObject();
     }
   }
+  return nullptr;
 }
 
 void RunnerTrackBuilder::Build(LevelSceneParts& parts, const LevelData& data) {

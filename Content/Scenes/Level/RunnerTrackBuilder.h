@@ -6,6 +6,7 @@ struct LevelData;
 struct LevelSceneParts;
 struct TrackPiece;
 namespace engine {
+class GameObject;
 class Transform;
 }
 
@@ -15,6 +16,6 @@ class RunnerTrackBuilder {
   static constexpr float kRoomAfterFinish = 4.f;
 
   static void Build(LevelSceneParts& parts, const LevelData& data);
-  // One piece of the level file, copied from its template under `parent`.
-  static void PlacePiece(const TrackPiece& piece, engine::Transform& parent);
+  // One piece of the level file, copied from its template under `parent`; the copy.
+  static engine::GameObject* PlacePiece(const TrackPiece& piece, engine::Transform& parent);
 };

@@ -1,5 +1,6 @@
 // The runner: steering within the bounds, speed rays, push-backs once per object with their
-// fire-rate penalty, the gun count and its layout, and one end per run whatever ends it.
+// fire-rate penalty, the gun count and its layout, the gates it drives through, and one end
+// per run whatever ends it.
 #include "Scripts/Runner/RunObject.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,13 @@
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Physics/BoxCollider.h"
+#include "Content/Scenes/Level/RunnerTrackBuilder.h"
+#include "Content/Scenes/LevelData.h"
+#include "Engine/Log/LogFormat.h"
 #include "Engine/UI/Text.h"
 #include "Scripts/Cubes/CubeSpawner.h"
 #include "Scripts/Flow/GameManager.h"
+#include "Scripts/Gates/Gate.h"
 #include "Scripts/Track/Obstacle.h"
 #include "tests/Scripts/Runner/RunnerTestScene.h"
 
@@ -251,6 +256,149 @@ TEST(RunObjectTest, TheFirstSteeringFrameStartsFromThePointOfTheStartingPress) {
   scene.driver.Step(1, RunnerTestScene::kFrame);
   // The drag of this frame only (a hundredth of the screen), not the way from the old point.
   EXPECT_NEAR(runner->moveVector.x, 0.01f * RunnerTestScene::kFrame * scene.control->swerveSpeed * 540.f, 1e-3f);
+}
+
+// Gates as a level places them, in front of a runner carrying two guns of fire rate 4,
+// damage 10 and range 30 at a damage per second of 10 (gate limit 100, wall limit 80).
+struct GateRun {
+  explicit GateRun(bool firing = false) {
+    scene.control->damagePerSecond = 10.f;
+    runner = scene.MakeRunner();
+    runner->guns.front()->SetGunProperty(4.f, 10.f, 30.f);
+    runner->SetGunCount(2, !firing);
+    track = engine::GameObject::Create("Track");
+  }
+
+  Gate* Place(Gate::GateType type, float ratio, float x, float z, bool wall = false) {
+    TrackPiece piece{.kind = TrackPiece::Kind::Gate, .x = x, .z = z, .ratio = ratio, .gateType = static_cast<int>(type),
+                     .wall = wall};
+    return RunnerTrackBuilder::PlacePiece(piece, track->transform())->GetComponent<Gate>();
+  }
+
+  // Drives straight on until the runner is past `z` (or has been pushed back).
+  void DriveTo(float z) {
+    scene.driver.Step(1, RunnerTestScene::kFrame);  // the gates' first frame
+    while (runner->transform().position().z < z && !runner->isMovingBack) scene.Drive();
+  }
+
+  RunnerTestScene scene;
+  RunObject* runner = nullptr;
+  engine::GameObject* track = nullptr;
+};
+
+TEST(RunObjectGateTest, EachGateTypeChangesEveryGunAndTheGateGoes) {
+  using Type = Gate::GateType;
+  using Shoot = Gun::ShootType;
+  struct Case {
+    const char* what;
+    Type type;
+    float ratio;
+    Shoot shootBefore;
+    float fireRate, damage, fireRange;  // after the gate
+    int guns;
+    Shoot shootAfter;
+  };
+  const Case cases[] = {
+      {"fire rate at half its limit", Type::FireRate, 0.5f, Shoot::singleShoot, 6.f, 10.f, 30.f, 2, Shoot::singleShoot},
+      {"damage at its limit doubles", Type::Damage, 1.f, Shoot::singleShoot, 4.f, 20.f, 30.f, 2, Shoot::singleShoot},
+      {"range beyond its limit only doubles", Type::FireRange, 3.f, Shoot::singleShoot, 4.f, 10.f, 60.f, 2,
+       Shoot::singleShoot},
+      {"a trap gate lowers damage", Type::Damage, -0.4f, Shoot::singleShoot, 4.f, 6.f, 30.f, 2, Shoot::singleShoot},
+      {"a deep trap gives the minimum rate", Type::FireRate, -1.5f, Shoot::singleShoot, Gun::kMinFireRate, 10.f, 30.f, 2,
+       Shoot::singleShoot},
+      {"one more gun", Type::GunPlus, 1.f, Shoot::tripleShoot, 4.f, 10.f, 30.f, 3, Shoot::tripleShoot},
+      {"double", Type::DoubleShoot, 1.f, Shoot::singleShoot, 4.f, 10.f, 30.f, 2, Shoot::doubleShoot},
+      {"double on triple keeps triple", Type::DoubleShoot, 1.f, Shoot::tripleShoot, 4.f, 10.f, 30.f, 2,
+       Shoot::tripleShoot},
+      {"triple", Type::TripleShoot, 1.f, Shoot::doubleShoot, 4.f, 10.f, 30.f, 2, Shoot::tripleShoot},
+      {"penta", Type::PentaShoot, 1.f, Shoot::singleShoot, 4.f, 10.f, 30.f, 2, Shoot::pentaShoot},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GateRun run;
+    for (auto& gun : run.runner->guns) gun->shootType = c.shootBefore;
+    const engine::Ref<Gate> gate = run.Place(c.type, c.ratio, 0.f, 3.f);
+    engine::Collider* frame = gate->GetComponent<engine::Collider>();
+    run.DriveTo(4.f);
+    EXPECT_FALSE(run.runner->isMovingBack);
+    EXPECT_EQ(run.runner->triggeredGate.get(), gate.get());
+    EXPECT_FALSE(frame->enabled()) << "taken once";
+    ASSERT_EQ(run.runner->guns.size(), static_cast<std::size_t>(c.guns));
+    for (const auto& gun : run.runner->guns) {
+      EXPECT_FLOAT_EQ(gun->fireRate, c.fireRate);
+      EXPECT_FLOAT_EQ(gun->damage, c.damage);
+      EXPECT_FLOAT_EQ(gun->fireRange, c.fireRange);
+      EXPECT_EQ(gun->shootType, c.shootAfter);
+    }
+    if (c.type == Type::GunPlus) {
+      EXPECT_TRUE(run.runner->guns.back()->isFiring()) << "the new guns fire at once";
+      EXPECT_FLOAT_EQ(run.runner->collider->size().x, 3.f * RunObject::kColliderWidthPerGun);
+    }
+    run.scene.Drive();
+    EXPECT_FALSE(gate) << "a passed gate is removed";
+    EXPECT_TRUE(run.scene.driver.log().Contains("Damage " + engine::LogFormat::Float(c.damage)));
+  }
+}
+
+TEST(RunObjectGateTest, OfTwoGatesSideBySideOnlyTheOneTakenFirstCounts) {
+  // Centred, the runner's two guns reach both frames in the same step; steered, it meets one.
+  struct Case {
+    const char* what;
+    float steer;
+  };
+  for (const Case& c : {Case{"both met at once", 0.f}, Case{"steered to the right one", 0.3f}}) {
+    SCOPED_TRACE(c.what);
+    GateRun run;
+    const engine::Ref<Gate> left = run.Place(Gate::GateType::FireRate, 1.f, -1.8f, 3.f);
+    const engine::Ref<Gate> right = run.Place(Gate::GateType::Damage, 1.f, 1.8f, 3.f);
+    run.scene.driver.Step(1, RunnerTestScene::kFrame);
+    while (run.runner->transform().position().z < 8.f) run.scene.Drive(c.steer);
+    const Gun& gun = *run.runner->guns.front();
+    const bool fireRateTaken = gun.fireRate == 8.f;
+    const bool damageTaken = gun.damage == 20.f;
+    EXPECT_NE(fireRateTaken, damageTaken) << "rate " << gun.fireRate << ", damage " << gun.damage;
+    if (c.steer > 0.f) {
+      EXPECT_TRUE(damageTaken);
+    }
+    // The one not taken stands on, closed.
+    const engine::Ref<Gate>& other = fireRateTaken ? right : left;
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(other->GetComponent<engine::Collider>()->enabled());
+    EXPECT_FALSE(fireRateTaken ? left : right);
+  }
+}
+
+TEST(RunObjectGateTest, AStandingWallPushesBackOnceAndTheGateStaysUntaken) {
+  GateRun run;
+  const engine::Ref<Gate> gate = run.Place(Gate::GateType::Damage, 1.f, 0.f, 3.f, true);
+  run.DriveTo(4.f);
+  ASSERT_TRUE(run.runner->isMovingBack);
+  EXPECT_EQ(run.runner->triggeredGate.get(), gate.get());
+  for (const auto& gun : run.runner->guns) {
+    EXPECT_FLOAT_EQ(gun->fireRate, 4.f * RunObject::kPushBackFireRateFactor);
+    EXPECT_FLOAT_EQ(gun->damage, 10.f) << "a walled gate gives nothing";
+  }
+  // The second time the runner drives through the wall, still without the gate's effect.
+  run.scene.Drive(0.f, static_cast<int>(RunObject::kMoveBackSeconds / RunnerTestScene::kFrame) + 1);
+  run.DriveTo(6.f);
+  EXPECT_FALSE(run.runner->isMovingBack);
+  EXPECT_TRUE(gate && gate->hasWall);
+  EXPECT_FLOAT_EQ(run.runner->guns.front()->damage, 10.f);
+  EXPECT_FLOAT_EQ(run.runner->guns.front()->fireRate, 4.f * RunObject::kPushBackFireRateFactor);
+}
+
+TEST(RunObjectGateTest, AWallShotDownLetsTheRunnerThroughToTheGate) {
+  // Two guns of damage 10 at 4 shots a second: the wall of 40 (half the wall limit) falls
+  // within half a second, then the shots raise the gate from zero.
+  GateRun run(true);
+  const engine::Ref<Gate> gate = run.Place(Gate::GateType::Damage, 0.f, 0.f, 20.f, true);
+  const engine::Ref<engine::GameObject> brick = gate->fallBricks.front();
+  run.DriveTo(21.f);
+  EXPECT_TRUE(run.runner->hittedObjects.empty()) << "no push-back";
+  EXPECT_FALSE(brick) << "its bricks fell";
+  for (const auto& gun : run.runner->guns) EXPECT_GT(gun->damage, 10.f);
+  run.scene.Drive();
+  EXPECT_FALSE(gate);
 }
 
 // The end of a run: whatever ends it and however many things end it in one step, the level
