@@ -38,7 +38,10 @@ const engine::Color kRedRay(0.95f, 0.2f, 0.2f, 0.7f);
 const engine::Color kShooter(0.55f, 0.3f, 0.85f, 1.f);
 const engine::Color kGatePositive(0.2f, 0.55f, 1.f, 0.55f);
 const engine::Color kGateNegative(1.f, 0.25f, 0.25f, 0.55f);
+const engine::Color kGateFrame(0.92f, 0.92f, 0.95f, 1.f);
+const engine::Color kGateIcon(1.f, 1.f, 1.f, 1.f);
 const engine::Color kBrick(0.7f, 0.45f, 0.3f, 1.f);
+const engine::Color kBrickDark(0.6f, 0.37f, 0.25f, 1.f);
 
 
 // A shell over the box's cube: drawn by a child, since the box resets the shell's own scale.
@@ -123,7 +126,7 @@ void TrackTemplates::Build() {
   redRay = BuildSpeedRay(false);
   bulletShooter = BuildBulletShooter();
   gate = BuildGate(0);
-  walledGate = BuildGate(8);
+  walledGate = BuildGate(12);
 }
 
 engine::GameObject* TrackTemplates::BuildStarDisplay(int stars) {
@@ -257,53 +260,82 @@ BulletShooter* TrackTemplates::BuildBulletShooter() {
 }
 
 Gate* TrackTemplates::BuildGate(int wallBricks) {
-  constexpr float kWidth = 3.6f;
+  constexpr float kWidth = kGateWidth;
   constexpr float kHeight = 3.f;
+  constexpr float kPost = 0.2f;
+  // In front of the panel, where the labels and icons are read.
+  constexpr float kFace = -0.1f;
+  // The wall stands just before the frame and reaches up to the labels.
+  constexpr int kBricksPerRow = 4;
+  constexpr float kBrickHeight = 0.4f;
+  constexpr float kWallZ = -0.45f;
+  constexpr float kBrickDepth = 0.3f;
   engine::GameObject* go = engine::GameObject::CreateTemplate(wallBricks > 0 ? "WalledGate" : "Gate");
   go->tag = "gate";
   go->layer = engine::LayerMask::NameToLayer("Gate");
-  Box(*go, engine::Vector3{kWidth, kHeight, 0.2f}, engine::Vector3{0.f, kHeight * 0.5f, 0.f})
+  // A walled gate is met at the wall's face: shots stop there and the runner is pushed back
+  // there, not inside the bricks.
+  const float front = wallBricks > 0 ? kWallZ - kBrickDepth * 0.5f : -0.1f;
+  Box(*go, engine::Vector3{kWidth, kHeight, 0.1f - front}, engine::Vector3{0.f, kHeight * 0.5f, (0.1f + front) * 0.5f})
       ->SetIsTrigger(true);
   engine::Transform& t = go->transform();
   auto* gate = go->AddComponent<Gate>();
-  gate->gateObjPositive = Shape(t, "Positive", engine::PrimitiveType::Cube, {0.f, kHeight * 0.5f, 0.f},
-                                {kWidth, kHeight, 0.1f}, "GatePositive", kGatePositive);
-  gate->gateObjNegative = Shape(t, "Negative", engine::PrimitiveType::Cube, {0.f, kHeight * 0.5f, 0.f},
-                                {kWidth, kHeight, 0.1f}, "GateNegative", kGateNegative);
-  gate->gateTypeText = Label(t, "GateTypeText", {0.f, 2.3f, -0.1f}, 0.45f);
-  gate->valueText = Label(t, "ValueText", {0.f, 1.4f, -0.1f}, 0.8f);
-  // The icons: a plus for another gun, one to three bars for the spread patterns.
-  gate->gunPlusIcon = Shape(t, "GunPlusIcon", engine::PrimitiveType::Cube, {0.f, 0.6f, -0.1f}, {0.5f, 0.5f, 0.05f},
-                            "GateIcon", engine::Color::white);
+  // The frame: two posts and a beam; side by side, two gates share the middle post's place.
+  for (const float side : {-1.f, 1.f}) {
+    Shape(t, side < 0.f ? "PostLeft" : "PostRight", engine::PrimitiveType::Cube,
+          {side * (kWidth - kPost) * 0.5f, (kHeight + kPost) * 0.5f, 0.f}, {kPost, kHeight + kPost, kPost}, "GateFrame",
+          kGateFrame);
+  }
+  Shape(t, "Beam", engine::PrimitiveType::Cube, {0.f, kHeight + kPost * 0.5f, 0.f}, {kWidth, kPost, kPost}, "GateFrame",
+        kGateFrame);
+  const engine::Vector3 panel{kWidth - 2.f * kPost, kHeight, 0.05f};
+  gate->gateObjPositive = Shape(t, "Positive", engine::PrimitiveType::Cube, {0.f, kHeight * 0.5f, 0.f}, panel,
+                                "GatePositive", kGatePositive);
+  gate->gateObjNegative = Shape(t, "Negative", engine::PrimitiveType::Cube, {0.f, kHeight * 0.5f, 0.f}, panel,
+                                "GateNegative", kGateNegative);
+  gate->gateTypeText = Label(t, "GateTypeText", {0.f, 2.55f, kFace}, 0.45f);
+  gate->valueText = Label(t, "ValueText", {0.f, 1.8f, kFace}, 0.8f);
+  // The icons where a value gate shows its number: a plus for another gun, a fan of barrels
+  // as wide as the spread it gives.
+  engine::GameObject* plus = Child(t, "GunPlusIcon", {0.f, 1.75f, kFace});
+  Shape(plus->transform(), "Across", engine::PrimitiveType::Cube, {}, {0.7f, 0.2f, 0.05f}, "GateIcon", kGateIcon);
+  Shape(plus->transform(), "Up", engine::PrimitiveType::Cube, {}, {0.2f, 0.7f, 0.05f}, "GateIcon", kGateIcon);
+  gate->gunPlusIcon = plus;
   const char* spreadNames[] = {"DoubleShootIcon", "TripleShootIcon", "PentaShootIcon"};
   engine::Ref<engine::GameObject>* spreadIcons[] = {&gate->doubleShootIcon, &gate->tripleShootIcon, &gate->pentaShootIcon};
-  const int bars[] = {2, 3, 5};
+  const int barrels[] = {2, 3, 5};
   for (int s = 0; s < 3; ++s) {
-    engine::GameObject* icon = Child(t, spreadNames[s], {0.f, 0.6f, -0.1f});
-    for (int b = 0; b < bars[s]; ++b) {
-      const float x = (static_cast<float>(b) - 0.5f * static_cast<float>(bars[s] - 1)) * 0.25f;
-      Shape(icon->transform(), "Bar" + std::to_string(b), engine::PrimitiveType::Cube, {x, 0.f, 0.f},
-            {0.12f, 0.5f, 0.05f}, "GateIcon", engine::Color::white);
+    engine::GameObject* icon = Child(t, spreadNames[s], {0.f, 1.5f, kFace});
+    for (int b = 0; b < barrels[s]; ++b) {
+      const float turn = static_cast<float>(b) - 0.5f * static_cast<float>(barrels[s] - 1);
+      // Each barrel turns about the icon's foot, fanning upwards.
+      engine::GameObject* pivot = Child(icon->transform(), "Barrel" + std::to_string(b));
+      pivot->transform().SetLocalEulerAngles({0.f, 0.f, -turn * 18.f});
+      Shape(pivot->transform(), "Mesh", engine::PrimitiveType::Cube, {0.f, 0.35f, 0.f}, {0.12f, 0.6f, 0.05f}, "GateIcon",
+            kGateIcon);
     }
     *spreadIcons[s] = icon;
   }
   if (wallBricks > 0) {
     gate->hasWall = true;
     gate->wallStartRatio = 0.5f;
-    engine::GameObject* wall = Child(t, "Wall", {0.f, 0.f, -1.2f});
+    engine::GameObject* wall = Child(t, "Wall", {0.f, 0.f, kWallZ});
     wall->SetActive(false);  // the gate shows it
-    const int perRow = 4;
+    const float brickWidth = (kWidth - 0.1f) / static_cast<float>(kBricksPerRow);
     for (int i = 0; i < wallBricks; ++i) {
-      const float x = (static_cast<float>(i % perRow) - 1.5f) * 0.9f;
-      const float y = 0.25f + 0.5f * static_cast<float>(i / perRow);
+      const float x = (static_cast<float>(i % kBricksPerRow) - 0.5f * (kBricksPerRow - 1)) * brickWidth;
+      // The top row first: the wall comes down from the top as it weakens.
+      const int row = (wallBricks - 1 - i) / kBricksPerRow;
+      const float y = kBrickHeight * (0.5f + static_cast<float>(row));
       engine::GameObject* brick = Shape(wall->transform(), "Brick" + std::to_string(i), engine::PrimitiveType::Cube,
-                                        {x, y, 0.f}, {0.85f, 0.45f, 0.3f}, "Brick", kBrick);
+                                        {x, y, 0.f}, {brickWidth - 0.06f, kBrickHeight - 0.05f, kBrickDepth},
+                                        (row + i) % 2 ? "Brick" : "BrickDark", (row + i) % 2 ? kBrick : kBrickDark);
       brick->AddComponent<engine::BoxCollider>(engine::Vector3::one);
       brick->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
       gate->fallBricks.emplace_back(brick);
     }
     gate->wallObj = wall;
-    gate->wallBarPoint = &Child(t, "WallBarPoint", {0.f, 2.f, -1.2f})->transform();
+    gate->wallBarPoint = &Child(t, "WallBarPoint", {0.f, kHeight + 0.7f, kWallZ})->transform();
   }
   return gate;
 }

@@ -26,6 +26,9 @@ class SpeedChangerRay;
 
 class TrackTemplates : public engine::EngineSystem {
  public:
+  // Gates standing side by side in a row are this far apart, centre to centre, or more.
+  static constexpr float kGateWidth = 3.6f;
+
   static TrackTemplates& Get();
 
   // The session's displays, copied under the world canvas by boxes and walls.

@@ -1,11 +1,12 @@
 // Plays level 1 from a fresh data folder through the pointer to the end of the run, as a
 // person does: the merge section, a cube on a field, the run past boxes, an obstacle, a man
-// and a ray, then the final rows and the reward; and the real binary replaying the same
-// play twice.
+// and a ray, then the final rows and the reward; the real binary replaying the same play
+// twice; and level 3 replayed through its gates, a trap beside one and a wall before another.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,44 @@ TEST(RunnerReplayTest, TheSameScriptAndSeedPlayLevelOneToTheSameEndTwice) {
   const Run second = play("second");
   EXPECT_EQ(second.log, first.log);
   EXPECT_EQ(second.prefs, first.prefs);
+}
+
+// The number after `key` on every log line that begins with it, in order.
+std::vector<float> Values(const std::string& log, const std::string& key) {
+  std::vector<float> out;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(key, 0) == 0) out.push_back(std::stof(line.substr(key.size())));
+  }
+  return out;
+}
+
+TEST(RunnerReplayTest, LevelThreeIsPlayedThroughItsGatesToTheReward) {
+  TempFolder scratch;
+  const auto script = std::filesystem::path(__FILE__).parent_path() / "level_03_run.txt";
+  ASSERT_TRUE(std::filesystem::exists(script));
+  const auto data = scratch / "data";
+  const auto logFile = scratch / "run.log";
+  const RunResult r = RunCuberun({"--headless", "--level", "3", "--frames", "1400", "--seed", "1592594996", "--clock",
+                                  "2026-03-01T09:00:00", "--data-dir", data.string(), "--log", logFile.string(),
+                                  "--replay", script.string()},
+                                 scratch.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string log = ReadFile(logFile);
+  // Each gate driven through logs the gun's properties after it.
+  const std::vector<float> damage = Values(log, "Damage ");
+  const std::vector<float> fireRate = Values(log, "FireRate ");
+  const std::vector<float> startRate = Values(log, "FireRateStart ");
+  ASSERT_EQ(damage.size(), 2u) << "the damage gate and the gun gate behind its wall\n" << log;
+  ASSERT_EQ(startRate.size(), 1u);
+  EXPECT_GT(damage[0], 1.f) << "the damage gate, shot up on the way, raised the damage";
+  EXPECT_FLOAT_EQ(fireRate[0], startRate[0]) << "the trap beside it was left alone";
+  EXPECT_NE(log.find("gunCount1 3"), std::string::npos) << "the wall came down and the gun gate gave a third gun";
+  EXPECT_NE(log.find("GetFinalReward"), std::string::npos) << "the run reached the rows";
+  const RunResult prefs = RunCuberun({"prefs", "list", "--data-dir", data.string()}, scratch.path());
+  const std::size_t score = prefs.out.find("highScore float ");
+  ASSERT_NE(score, std::string::npos) << "the level ended won and saved\n" << prefs.out;
+  EXPECT_GT(std::stof(prefs.out.substr(score + 16)), 0.f);
 }
 
 }  // namespace

@@ -3,11 +3,15 @@
 // levels' tracks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "Content/Scenes/LevelData.h"
 #include "Content/Scenes/GameScenes.h"
+#include "Content/Templates/TrackTemplates.h"
 #include "Engine/Log/Log.h"
+#include "Scripts/Gates/Gate.h"
 
 namespace {
 
@@ -97,6 +101,39 @@ TEST(TrackLayoutTest, EveryShippedLevelLoadsWithAllItsPiecesAndTheFirstThreeHave
     EXPECT_EQ(obstacles, 1) << level;
     EXPECT_EQ(men, 1) << level;
     EXPECT_EQ(greenRays, 1) << level;
+  }
+}
+
+TEST(TrackLayoutTest, TheSecondLevelOffersTwoGoodGatesAndTheThirdATrapAndAWall) {
+  struct Case {
+    int level;
+    int traps, walls;
+  };
+  for (const Case& c : {Case{2, 0, 0}, Case{3, 1, 1}}) {
+    SCOPED_TRACE(c.level);
+    const auto data = LevelData::Load(c.level);
+    ASSERT_TRUE(data.has_value());
+    std::vector<TrackPiece> gates;
+    for (const TrackPiece& p : data->track.pieces) {
+      if (p.kind == TrackPiece::Kind::Gate) gates.push_back(p);
+    }
+    int traps = 0, walls = 0, pairs = 0;
+    for (std::size_t i = 0; i < gates.size(); ++i) {
+      traps += gates[i].ratio < 0.f;
+      walls += gates[i].wall;
+      for (std::size_t j = i + 1; j < gates.size(); ++j) {
+        if (gates[i].z != gates[j].z) continue;
+        ++pairs;
+        // Side by side, not overlapping, and both value gates, so that only one can be taken.
+        EXPECT_GE(std::abs(gates[i].x - gates[j].x), TrackTemplates::kGateWidth);
+        EXPECT_TRUE(Gate::IsValueGate(static_cast<Gate::GateType>(gates[i].gateType)) &&
+                    Gate::IsValueGate(static_cast<Gate::GateType>(gates[j].gateType)));
+        EXPECT_NE(gates[i].gateType, gates[j].gateType) << "a choice between two properties";
+      }
+    }
+    EXPECT_EQ(pairs, 1);
+    EXPECT_EQ(traps, c.traps);
+    EXPECT_EQ(walls, c.walls);
   }
 }
 

@@ -3,6 +3,7 @@
 // tags, colliders at gun height and parts (displays, shells, animator) the game reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "Content/Scenes/Level/RunnerTrackBuilder.h"
@@ -11,11 +12,13 @@
 #include "Content/Templates/TrackTemplates.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Time.h"
+#include "Engine/Physics/Rigidbody.h"
 #include "Engine/Render/Animator.h"
 #include "Engine/UI/UI.h"
 #include "Scripts/Cubes/Cube.h"
 #include "Scripts/Cubes/CubeSpawner.h"
 #include "Scripts/Flow/GameManager.h"
+#include "Scripts/Gates/Gate.h"
 #include "Scripts/Progress/DataManager.h"
 #include "Scripts/Services/FirebaseRemoteConfig.h"
 #include "Scripts/Track/Man.h"
@@ -33,7 +36,8 @@ T* Idle(T* behaviour) {
 }
 
 // The managers the pieces read: the run's damage per second of 2 (a start value of 16 for a
-// ratio of 1), the cube templates, the session's displays under a world canvas.
+// ratio of 1, a gate limit of 20, a wall limit of 16), the cube templates, the session's
+// displays and bars under a world canvas.
 void BuildManagers(runner_test::RunnerTestScene& scene) {
   scene.control->damagePerSecond = 2.f;
   scene.control->cubePrefabList = GameTemplates::Get().cubes;
@@ -46,6 +50,7 @@ void BuildManagers(runner_test::RunnerTestScene& scene) {
   game->cubeUp3StarObjPrefab = track.cubeUp3Stars;
   game->cubeUp4StarObjPrefab = track.cubeUp4Stars;
   game->closedBoxBarPrefab = track.closedBoxBar;
+  game->wallBarObjPrefab = track.wallBar;
 }
 
 TEST(TrackPiecesTest, EachPieceTakesTheShotsOfAGunAtRunnerHeight) {
@@ -59,6 +64,13 @@ TEST(TrackPiecesTest, EachPieceTakesTheShotsOfAGunAtRunnerHeight) {
   const auto obstacle = [](engine::GameObject& g) { return g.GetComponent<Obstacle>(); };
   const auto man = [](engine::GameObject& g) { return g.GetComponent<Man>(); };
   const auto box = [](engine::GameObject& g) { return g.GetComponent<CubeSpawner>(); };
+  const auto gate = [](engine::GameObject& g) { return g.GetComponent<Gate>(); };
+  // Every brick still held in the wall, none fallen out.
+  const auto bricksHeld = [](const Gate& g) {
+    return std::all_of(g.fallBricks.begin(), g.fallBricks.end(), [](const engine::Ref<engine::GameObject>& b) {
+      return b && b->activeInHierarchy() && b->GetComponent<engine::Rigidbody>()->isKinematic();
+    });
+  };
   const Case cases[] = {
       {"an obstacle breaks", {.kind = TrackPiece::Kind::Obstacle, .ratio = 0.5f},
        [&](engine::GameObject& g) { return obstacle(g)->value == 8.f; },
@@ -75,6 +87,24 @@ TEST(TrackPiecesTest, EachPieceTakesTheShotsOfAGunAtRunnerHeight) {
       {"a closed box is shot open", {.kind = TrackPiece::Kind::CubeBox, .closed = true, .closingRatio = 0.5f},
        [&](engine::GameObject& g) { return box(g)->isClosedCube && box(g)->closedBoxIns && box(g)->closedBoxBarObj; },
        [&](engine::GameObject* g) { return g && !box(*g)->isClosedCube; }},
+      {"a trap gate is shot up to the other look", {.kind = TrackPiece::Kind::Gate, .ratio = -0.5f, .gateType = 1},
+       [&](engine::GameObject& g) {
+         return gate(g)->value == -10.f && gate(g)->gateObjNegative->activeSelf() && !gate(g)->gateObjPositive->activeSelf();
+       },
+       [&](engine::GameObject* g) { return g && gate(*g)->value > 0.f && gate(*g)->gateObjPositive->activeSelf(); }},
+      {"a walled gate's bricks fall, then its wall, then its number climbs",
+       {.kind = TrackPiece::Kind::Gate, .ratio = 0.f, .gateType = 2, .wall = true},
+       [&](engine::GameObject& g) {
+         return gate(g)->hasWall && gate(g)->wallObj->activeSelf() && gate(g)->fallBricks.size() >= 4 && bricksHeld(*gate(g));
+       },
+       [&](engine::GameObject* g) {
+         const Gate* placed = g ? gate(*g) : nullptr;
+         return placed && !placed->hasWall && placed->value > 0.f &&
+                std::none_of(placed->fallBricks.begin(), placed->fallBricks.end(),
+                             [](const engine::Ref<engine::GameObject>& b) {
+                               return b && b->GetComponent<engine::Rigidbody>()->isKinematic();
+                             });
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
