@@ -108,8 +108,8 @@ FinalMultipleObject* FinalTemplates::BuildRow(CubeSpawner* hidden) {
                                        {(static_cast<float>(i) - 1.f) * kBoxSpacing, 0.f, 0.f});
     box->tag = "obstacle";
     box->layer = engine::LayerMask::NameToLayer("Obstacle");
-    T::Box(*box, {kBoxSpacing, 2.f, 1.5f}, {0.f, 1.f, 0.f});
-    T::Shape(box->transform(), "Block", engine::PrimitiveType::Cube, {0.f, 1.f, 0.f}, {kBoxSpacing - 0.15f, 2.f, 1.5f},
+    T::Box(*box, {kBoxWidth, 2.f, 1.5f}, {0.f, 1.f, 0.f});
+    T::Shape(box->transform(), "Block", engine::PrimitiveType::Cube, {0.f, 1.f, 0.f}, {kBoxWidth - 0.15f, 2.f, 1.5f},
              "FinalBox", kFinalBox);
     auto* obstacle = box->AddComponent<Obstacle>();
     obstacle->valueText = T::Label(box->transform(), "ValueText", {0.f, 1.1f, -0.8f}, 0.8f);

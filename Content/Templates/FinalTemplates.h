@@ -33,8 +33,12 @@ class FinalTemplates : public engine::EngineSystem {
   static std::span<const ChestContents> DefaultChests();
   static std::span<const ChestContents> PlatformChests();
 
-  // Boxes side by side across the final floor.
-  static constexpr float kBoxSpacing = 4.25f;
+  // The final section widens every box's collider to this.
+  static constexpr float kBoxWidth = 4.25f;
+  // Boxes across the final floor with a gap between them wide enough for a runner of two
+  // guns (4.5 units) to drive down the middle column it shoots, so that how far a run gets
+  // follows the guns' strength; wider runners need spread shots to clear the side boxes.
+  static constexpr float kBoxSpacing = 5.f;
   // The reward display stands beside the row, off the runner's path.
   static constexpr float kRewardX = -8.f;
 
@@ -42,7 +46,7 @@ class FinalTemplates : public engine::EngineSystem {
   static Chest* BuildChest(const ChestContents& contents);
 
   // The chest's collider spans the row, so the runner cannot steer past a closed chest.
-  static constexpr float kChestWidth = 3.f * kBoxSpacing;
+  static constexpr float kChestWidth = 2.f * kBoxSpacing + kBoxWidth;
 
  private:
   void Build();
