@@ -78,6 +78,8 @@ Chest* FinalTemplates::BuildChest(const ChestContents& contents) {
   engine::Transform& m = model->transform();
   T::Shape(m, "Body", engine::PrimitiveType::Cube, {0.f, 1.f, 0.f}, {5.f, 2.f, 2.f}, "ChestWood", kChestWood);
   T::Shape(m, "Band", engine::PrimitiveType::Cube, {0.f, 1.f, 0.f}, {5.1f, 0.3f, 2.1f}, "ChestGold", kChestGold);
+  // The closed chest bars the whole row; the bar slides away with it when it opens.
+  T::Shape(m, "Bar", engine::PrimitiveType::Cube, {0.f, 0.25f, 0.f}, {kChestWidth, 0.5f, 1.2f}, "ChestGold", kChestGold);
   // The lid turns on its back edge.
   engine::GameObject* lid = T::Child(m, "Lid", {0.f, 2.f, 1.f});
   T::Shape(lid->transform(), "Top", engine::PrimitiveType::Cube, {0.f, 0.3f, -1.f}, {5.f, 0.6f, 2.f}, "ChestWood",

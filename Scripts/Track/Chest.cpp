@@ -41,7 +41,8 @@ void Chest::Start() {
   } else {
     runObject = RunObject::Instance();
   }
-  allGifts.clear();
+  // A hit before this first frame has made the gifts already: they stay the chest's.
+  if (!hasSpawnedGifts) allGifts.clear();
 }
 
 void Chest::OnDestroy() {
@@ -200,6 +201,7 @@ engine::Routine Chest::IEOpenChest() {
 
   if (holdsRun_ && runObject) runObject->ResumeRun();
   holdsRun_ = false;
+  if (!finalSection) finalSection = FinalSection::Instance();
   if (finalSection) {
     ++finalSection->openedChestCount;
     finalSection->hasReceivedPlatformChest = true;
