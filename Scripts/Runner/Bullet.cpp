@@ -13,6 +13,7 @@
 #include "Scripts/Gates/Gate.h"
 #include "Scripts/Runner/BulletShooter.h"
 #include "Scripts/Sections/GeneralControl.h"
+#include "Scripts/Track/Chest.h"
 #include "Scripts/Track/Man.h"
 #include "Scripts/Track/Obstacle.h"
 #include "Scripts/Utils/GenericObjectPool.h"
@@ -51,6 +52,12 @@ Bullet::Contact HitGate(Bullet& bullet, engine::Collider& other) {
   return Bullet::Contact::Consumed;
 }
 
+// A chest counts the damage down; the bullet flies on into what lies behind it.
+Bullet::Contact HitChest(Bullet& bullet, engine::Collider& other) {
+  if (Chest* chest = other.GetComponentInParent<Chest>()) chest->OnHitChest(bullet.damageBullet);
+  return Bullet::Contact::FliesOn;
+}
+
 Bullet::Contact HitBulletShooter(Bullet& bullet, engine::Collider& other) {
   BulletShooter* shooter = other.GetComponentInParent<BulletShooter>();
   if (shooter == nullptr) return Bullet::Contact::FliesOn;
@@ -59,12 +66,12 @@ Bullet::Contact HitBulletShooter(Bullet& bullet, engine::Collider& other) {
 }
 
 // The rules by tag, after the cube-box rule (which goes by component, not tag). A tag with
-// no row lets the bullet fly on. Chests ("chest": Chest::OnHitChest(damage), the bullet
-// flies on into what lies behind) join as a row of this table.
+// no row lets the bullet fly on.
 constexpr std::array kContactRules{
     Bullet::ContactRule{"obstacle", &HitTarget<Obstacle>},
     Bullet::ContactRule{"man", &HitTarget<Man>},
     Bullet::ContactRule{"gate", &HitGate},
+    Bullet::ContactRule{"chest", &HitChest},
     Bullet::ContactRule{"bulletShooter", &HitBulletShooter},
 };
 

@@ -16,6 +16,7 @@
 #include "Scripts/Runner/RunObject.h"
 #include "Scripts/Sections/GeneralControl.h"
 #include "Scripts/Services/FirebaseRemoteConfig.h"
+#include "Scripts/Track/Chest.h"
 #include "Scripts/Track/FinalMultipleObject.h"
 #include "Scripts/Track/HighScoreSign.h"
 #include "Scripts/Track/Obstacle.h"
@@ -82,7 +83,10 @@ int FinalSection::LimitRow(int highestOpenedCubeLevel, int count) {
 
 int FinalSection::ActiveBestRewardCount() const { return moreFinalPlatforms_ ? finalBestRewardReceivedCount : 0; }
 
-void FinalSection::Awake() { Claim(); }
+void FinalSection::Awake() {
+  Claim();
+  spawnedChestlist.clear();
+}
 
 void FinalSection::Start() {
   if (GeneralControl* control = GeneralControl::Instance()) runObject = control->runObject;
@@ -105,6 +109,26 @@ void FinalSection::PlaceRow(int index, float z) {
   finalMultipleObjects[index] = row;
 }
 
+void FinalSection::PlaceChest(const Chest& templ, float& z) {
+  engine::Transform* parent = finalObtaclesParent ? finalObtaclesParent.get() : &transform();
+  Chest* chest = engine::Instantiate(&templ, transform().position(), engine::Quaternion::identity);
+  chest->finalSection = this;
+  chest->transform().SetParent(parent);
+  chest->transform().SetLocalPosition({0.f, 0.f, z + intervalDistanceChest});
+  // The next row stands a chest's distance behind it.
+  z += intervalDistanceChest + (intervalDistanceChest - intervalBtwFinalMultipleObs);
+  spawnedChestlist.emplace_back(chest);
+}
+
+void FinalSection::DropOpenedChests() {
+  const int size = static_cast<int>(chestsPrefabList.size());
+  if (openedChestCount > size) {
+    engine::Log::Warning("[FinalSection] openedChestCount exceeds available chest prefabs. Clamped to avoid index errors.");
+  }
+  const int n = std::clamp(openedChestCount, 0, size);
+  chestsPrefabList.erase(chestsPrefabList.begin(), chestsPrefabList.begin() + n);
+}
+
 engine::Routine FinalSection::IEBuild() {
   DataManager* data = DataManager::Instance();
   moreFinalPlatforms_ = FirebaseRemoteConfig::Flag(&FirebaseRemoteConfig::isMoreFinalPlatformVersion);
@@ -119,9 +143,23 @@ engine::Routine FinalSection::IEBuild() {
   finalMultipleObstacleCount = moreFinalPlatforms_ ? kVariants[count].rows : kDefaultRowCount;
   finalMultipleObjects.assign(finalMultipleObstacleCount, nullptr);
 
+  if (moreFinalPlatforms_) {
+    currentPlatformChestPrefab = chestPrefabForPlatforms[count];
+  } else {
+    DropOpenedChests();
+  }
+
   float z = kFirstRowZ - intervalBtwFinalMultipleObs;
   if (finalMultipleObstaclePrefab) {
     for (int i = 0; i < finalMultipleObstacleCount; ++i) {
+      if (moreFinalPlatforms_) {
+        const Chest* platform = currentPlatformChestPrefab.get();
+        if (platform && platform->openLevel == i + 1 && !hasReceivedPlatformChest) PlaceChest(*platform, z);
+      } else {
+        for (const engine::Ref<Chest>& templ : chestsPrefabList) {
+          if (templ && templ->openLevel == i + 1) PlaceChest(*templ, z);
+        }
+      }
       z += intervalBtwFinalMultipleObs;
       PlaceRow(i, z);
       if ((i + 1) % ObstaclesPerFrame == 0) co_await engine::NextFrame();
@@ -279,6 +317,9 @@ void FinalSection::SetFinalObtaclesValues() {
       // No gun can break a box of value 0 or less: it would stand as a wall.
       obstacle->SetValue(std::max(price, 1.f));
     }
+  }
+  for (const engine::Ref<Chest>& chest : spawnedChestlist) {
+    if (chest) chest->SetValue(ChestPrice(chest->openLevel));
   }
   if (finalBestRewardParticleObj) finalBestRewardParticleObj->SetActive(true);
 }

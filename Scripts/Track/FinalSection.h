@@ -14,6 +14,7 @@
 namespace engine {
 class Camera;
 }
+class Chest;
 class Cube;
 class FinalMultipleObject;
 class Obstacle;
@@ -38,6 +39,8 @@ class FinalSection : public engine::Behaviour, public SceneSingleton<FinalSectio
   engine::Ref<engine::GameObject> finalBestRewardCubeObj;
   engine::Ref<engine::GameObject> finalBestRewardParticleObj;
   int finalMultipleObstacleCount = 0;
+  std::vector<engine::Ref<Chest>> chestsPrefabList;
+  std::array<engine::Ref<Chest>, kMaxBestRewardCount + 1> chestPrefabForPlatforms;
   int lastBrokenIndex = 0;
   int openedChestCount = 0;
   int finalBestRewardReceivedCount = 0;
@@ -50,9 +53,11 @@ class FinalSection : public engine::Behaviour, public SceneSingleton<FinalSectio
   engine::Ref<RunObject> runObject;
   float intervalBtwFinalMultipleObs = 13.25f;
   float intervalDistanceChest = 25.f;
+  engine::Ref<Chest> currentPlatformChestPrefab;
   std::vector<float> distancePointWithRunobject{100.f, 60.f, 45.f, 25.f, 10.f};
   int distanceCheckingIndex = 0;
   engine::Ref<engine::Camera> mainCamera;
+  std::vector<engine::Ref<Chest>> spawnedChestlist;
 
   FinalSection() = default;
   FinalSection(const FinalSection&) = default;
@@ -99,6 +104,10 @@ class FinalSection : public engine::Behaviour, public SceneSingleton<FinalSectio
   engine::Routine IEBuild();
   void NumberObstacle(int index);
   void PlaceRow(int index, float z);
+  // A copy of `templ` before the next row; `z` moves on past it.
+  void PlaceChest(const Chest& templ, float& z);
+  // The default variant offers the chests not opened in earlier levels.
+  void DropOpenedChests();
 
   std::vector<engine::Ref<FinalMultipleObject>> rowOfObstacle_;
   // The hidden cubes draw from their own generator, so the shared one stays independent of

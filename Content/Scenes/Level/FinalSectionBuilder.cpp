@@ -1,5 +1,7 @@
 #include "Content/Scenes/Level/FinalSectionBuilder.h"
 
+#include <algorithm>
+
 #include "Content/Scenes/Level/LevelSceneParts.h"
 #include "Content/Templates/CubeTemplates.h"
 #include "Content/Templates/FinalTemplates.h"
@@ -13,6 +15,7 @@
 #include "Engine/Render/TextMesh.h"
 #include "Scripts/Cubes/Cube.h"
 #include "Scripts/Runner/RunObject.h"
+#include "Scripts/Track/Chest.h"
 #include "Scripts/Track/FinalSection.h"
 #include "Scripts/Track/HighScoreSign.h"
 
@@ -87,7 +90,10 @@ void FinalSectionBuilder::Build(LevelSceneParts& parts, RunObject& runner, engin
   // The rows and the best reward share one frame: the section places both along its z.
   engine::Transform& rows = T::Child(go->transform(), "FinalObstacles")->transform();
   section->finalObtaclesParent = &rows;
-  section->finalMultipleObstaclePrefab = FinalTemplates::Get().row;
+  const FinalTemplates& templates = FinalTemplates::Get();
+  section->finalMultipleObstaclePrefab = templates.row;
+  section->chestsPrefabList = templates.chests;
+  std::copy(templates.platformChests.begin(), templates.platformChests.end(), section->chestPrefabForPlatforms.begin());
   BuildBestReward(*section, go->transform());
   BuildHighScoreSign(go->transform());
   // The runner moves this point's z to just before the furthest broken row.

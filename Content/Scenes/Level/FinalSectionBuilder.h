@@ -9,8 +9,9 @@ class RunObject;
 
 class FinalSectionBuilder {
  public:
-  // Enough floor for the longest section (the default variant's rows and the best reward).
-  static constexpr float kFloorLength = 360.f;
+  // Enough floor for the longest section: the default variant's rows with every chest of
+  // the list between them, and the best reward.
+  static constexpr float kFloorLength = 580.f;
   static constexpr float kFloorWidth = 16.f;
 
   // Under the runner root, with the section's origin at `origin`.

@@ -1,6 +1,7 @@
 // Bullets: launch and lifetime (an older lifetime never parks a relaunched bullet), pooled
-// and never destroyed, what each kind of contact leaves of them, no target jumped at the
-// largest physics step, and the bullet shooter's catch, re-emission and busy time.
+// and never destroyed, what each kind of contact leaves of them (chests let them fly on), no
+// target jumped at the largest physics step, and the bullet shooter's catch, re-emission and
+// busy time.
 #include "Scripts/Runner/Bullet.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "Scripts/Cubes/CubeSpawner.h"
 #include "Scripts/Gates/Gate.h"
 #include "Scripts/Runner/BulletShooter.h"
+#include "Scripts/Track/Chest.h"
 #include "Scripts/Track/Man.h"
 #include "Scripts/Track/Obstacle.h"
 #include "tests/Scripts/Runner/RunnerTestScene.h"
@@ -52,14 +54,27 @@ TEST(BulletTest, SteadyFiringReusesTheSameBulletsAndDestroysNone) {
   EXPECT_EQ(scene.IdleBullets(), made);
 }
 
-TEST(BulletTest, ContactsWithoutARuleLetTheBulletFlyOnIntoWhatLiesBehind) {
+TEST(BulletTest, ChestsAndContactsWithoutARuleLetTheBulletFlyOnIntoWhatLiesBehind) {
   struct Case {
+    const char* what;
     const char* tag;
+    bool chest;  // a Chest of value 10 on the front target
   };
-  for (const Case& c : {Case{"Untagged"}, Case{"chest"}, Case{"finishLine"}}) {
-    SCOPED_TRACE(c.tag);
+  const Case cases[] = {
+      {"an untagged body", "Untagged", false},
+      {"a chest, which counts the damage", "chest", true},
+      {"a part tagged chest that is none", "chest", false},
+      {"the finish line", "finishLine", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     RunnerTestScene scene;
     HitRecorder* front = scene.MakeTarget({0.f, 0.f, 5.f}, {2.f, 2.f, 0.2f}, c.tag);
+    Chest* chest = nullptr;
+    if (c.chest) {
+      chest = front->gameObject().AddComponent<Chest>();
+      chest->value = 10.f;
+    }
     HitRecorder* behind = scene.MakeTarget({0.f, 0.f, 8.f}, {2.f, 2.f, 0.2f}, "Untagged");
     scene.driver.Step(1, RunnerTestScene::kFrame);
     Bullet* b = Take(scene, {});
@@ -68,6 +83,7 @@ TEST(BulletTest, ContactsWithoutARuleLetTheBulletFlyOnIntoWhatLiesBehind) {
     EXPECT_EQ(front->hits, 1);
     EXPECT_EQ(behind->hits, 1);
     EXPECT_TRUE(b->gameObject().activeSelf());
+    if (chest) EXPECT_FLOAT_EQ(chest->value, 9.f);
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
+#include <string>
 
 #include "Engine/Core/Random.h"
 #include "Engine/Physics/Rigidbody.h"
@@ -10,6 +12,7 @@
 #include "Scripts/Progress/SavedKeys.h"
 #include "Scripts/Runner/Gun.h"
 #include "Scripts/Runner/RunObject.h"
+#include "Scripts/Track/Chest.h"
 #include "Scripts/Track/FinalMultipleObject.h"
 #include "Scripts/Track/HighScoreSign.h"
 #include "Scripts/Track/Obstacle.h"
@@ -101,6 +104,29 @@ class FinalSectionTest : public TrackFixture {
     return rowPart;
   }
 
+  // A chest template standing before row `openLevel` (counted from 1) with one cube inside.
+  static Chest* ChestTemplate(int openLevel) {
+    engine::GameObject* go = engine::GameObject::CreateTemplate("Chest" + std::to_string(openLevel));
+    go->tag = "chest";
+    go->AddComponent<engine::BoxCollider>(engine::Vector3{12.f, 3.f, 2.f});
+    auto* chest = go->AddComponent<Chest>();
+    chest->openLevel = openLevel;
+    chest->giftNormalCubesLevel = {2};
+    chest->value = 50.f;
+    return chest;
+  }
+  void OfferChests(std::initializer_list<int> openLevels) {
+    for (int level : openLevels) chests.emplace_back(ChestTemplate(level));
+  }
+  void OfferPlatformChests(std::array<int, 3> openLevels) {
+    for (std::size_t i = 0; i < openLevels.size(); ++i) platformChests[i] = ChestTemplate(openLevels[i]);
+  }
+  std::vector<int> PlacedOpenLevels() const {
+    std::vector<int> levels;
+    for (const auto& chest : section->spawnedChestlist) levels.push_back(chest->openLevel);
+    return levels;
+  }
+
   FinalSection* BuildSection() {
     engine::GameObject* obj = engine::GameObject::Create("FinalSection");
     obj->transform().SetPosition({0.f, 0.f, 300.f});
@@ -113,6 +139,8 @@ class FinalSectionTest : public TrackFixture {
     engine::GameObject::Create("Label", &section->finalBestRewardCubeObj->transform())->AddComponent<engine::TextMesh>();
     section->finalBestRewardParticleObj = engine::GameObject::Create("Particles", &obj->transform());
     section->finalBestRewardCube = cubeTemplates[19];
+    section->chestsPrefabList = chests;
+    std::copy(platformChests.begin(), platformChests.end(), section->chestPrefabForPlatforms.begin());
     obj->SetActive(true);  // the runner root comes on
     Settle(30);
     return section;
@@ -122,6 +150,8 @@ class FinalSectionTest : public TrackFixture {
 
   RunObject* runner = nullptr;
   FinalSection* section = nullptr;
+  std::vector<engine::Ref<Chest>> chests;
+  std::array<engine::Ref<Chest>, 3> platformChests;
 };
 
 TEST_F(FinalSectionTest, TheDefaultSectionBuildsTwentyThreeRowsOfRisingValues) {
@@ -338,6 +368,99 @@ TEST_F(FinalSectionTest, TheCameraSeesFartherAsTheRunnerNearsTheSection) {
     EXPECT_EQ(section->distanceCheckingIndex, s.passed) << "runner at " << s.runnerZ;
     EXPECT_FLOAT_EQ(camera->farClipPlane, s.farClip) << "runner at " << s.runnerZ;
   }
+}
+
+TEST_F(FinalSectionTest, ChestsOpenedInEarlierLevelsAreNotOfferedAgain) {
+  OfferChests({3, 7, 12});
+  data->openedChestCount = 2;
+  BuildSection();
+  ASSERT_EQ(PlacedOpenLevels(), std::vector<int>{12});
+  const Chest& chest = *section->spawnedChestlist[0];
+  EXPECT_EQ(chest.finalSection.get(), section);
+  EXPECT_FALSE(chest.gameObject().isTemplate());
+  EXPECT_EQ(chest.transform().parent(), section->finalObtaclesParent.get());
+  const float row10 = section->finalMultipleObjects[10]->transform().localPosition().z;
+  const float chestZ = chest.transform().localPosition().z;
+  EXPECT_FLOAT_EQ(chestZ, row10 + 25.f) << "the chest stands before row 11";
+  EXPECT_FLOAT_EQ(section->finalMultipleObjects[11]->transform().localPosition().z, chestZ + 25.f);
+  EXPECT_FLOAT_EQ(section->finalMultipleObjects[12]->transform().localPosition().z, chestZ + 25.f + 13.25f);
+  EXPECT_FLOAT_EQ(section->finalBestRewardObject->transform().localPosition().z,
+                  section->finalMultipleObjects[22]->transform().localPosition().z + 24.f);
+}
+
+TEST_F(FinalSectionTest, MoreOpenedChestsThanTheListHoldsEmptyItWithAWarning) {
+  const struct {
+    int opened;
+    std::vector<int> placed;
+    int warnings;
+  } cases[] = {{3, {}, 0}, {5, {}, 1}, {0, {3, 7, 12}, 0}};
+  OfferChests({3, 7, 12});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.opened);
+    engine::LogCapture log;
+    data->openedChestCount = c.opened;
+    BuildSection();
+    EXPECT_EQ(PlacedOpenLevels(), c.placed);
+    EXPECT_EQ(log.Count("[FinalSection] openedChestCount exceeds available chest prefabs. Clamped to avoid index errors."),
+              c.warnings);
+    EXPECT_EQ(section->finalMultipleObjects.size(), 23u);
+    EXPECT_EQ(section->openedChestCount, c.opened);
+    engine::Destroy(&section->gameObject());
+    driver->Step();
+  }
+}
+
+TEST_F(FinalSectionTest, ChestsArePricedAtTheFinishLineFromTheRowsAroundThem) {
+  OfferChests({1, 6});
+  BuildSection();
+  ASSERT_EQ(section->spawnedChestlist.size(), 2u);
+  CarryGuns(1, 10.f, 20.f);  // rows 4 and 5 become about 192.7 and 296.3
+  section->SetFinalObtaclesValues();
+  EXPECT_FLOAT_EQ(section->spawnedChestlist[0]->value, 5.f) << "before the first row: row 0 on both sides";
+  EXPECT_NEAR(section->spawnedChestlist[1]->value, (ValueOfRow(4) + ValueOfRow(5)) / 2.f, 1e-3f);
+  EXPECT_NEAR(section->spawnedChestlist[1]->value, 244.5f, 1e-2f);
+}
+
+TEST_F(FinalSectionTest, ThePlatformChestIsOfferedUntilOpenedAndAgainAfterEachBestReward) {
+  flags->isMoreFinalPlatformVersion = true;
+  OfferChests({2, 3});  // the default list plays no part here
+  OfferPlatformChests({5, 3, 4});
+  const struct {
+    const char* step;
+    std::vector<int> placed;
+    int count;
+    bool received;
+  } steps[] = {
+      {"a new player meets the first platform chest", {5}, 0, false},
+      {"opened: gone from the next levels", {}, 0, true},
+      {"the best reward brings the next one", {3}, 1, false},
+      {"the last count keeps its chest", {4}, 2, false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    data->Load();
+    BuildSection();
+    EXPECT_EQ(section->finalBestRewardReceivedCount, step.count);
+    EXPECT_EQ(section->hasReceivedPlatformChest, step.received);
+    EXPECT_EQ(PlacedOpenLevels(), step.placed);
+    EXPECT_EQ(section->currentPlatformChestPrefab.get(), platformChests[step.count].get());
+    if (step.count == 0 && !step.received) {
+      // Open it: its hits, its opening, and the counters saved with the level.
+      Chest* chest = section->spawnedChestlist[0].get();
+      chest->OnHitChest(1000.f);
+      driver->RunSeconds(7.f);
+      EXPECT_EQ(section->openedChestCount, 1);
+      EXPECT_EQ(control->cubeListStacked.size(), 1u);
+    } else {
+      section->GetFinalBestReward();
+    }
+    data->Save();
+    engine::Destroy(&section->gameObject());
+    driver->Step();
+  }
+  EXPECT_EQ(SavedKeys::Read(SavedKeys::openedChestCount), 1);
+  EXPECT_EQ(SavedKeys::Read(SavedKeys::finalBestRewardReceivedCount), 2);
+  EXPECT_FALSE(SavedKeys::Read(SavedKeys::hasReceivedPlatformChest));
 }
 
 class HighScoreSignTest : public TrackFixture {
