@@ -1,0 +1,74 @@
+#pragma once
+// The rules a level's track must keep, shared by the level generator (which builds within
+// them) and the level checks (which hold every shipped level, hand-made or generated, to
+// them).
+//
+// Every number on a runner target is a multiple of the run's damage per second D (fire rate
+// x damage of one gun): an obstacle or a man starts at 8 D x ratio, a closed box's shell at
+// 8 D x closingRatio, a wall at 8 D x the walled gate's wall ratio. The run always starts
+// with two guns, so D cancels out of the question "can this target be broken before the
+// runner drives into it?": the guns deliver 2 D for as long as the target is in reach, and
+// the target needs 8 D x ratio. What decides is how long it is in reach: from the moment a
+// bullet can fly the fire range to it (the target comes towards the bullet, so that is a
+// little further than the range) until the runner touches it, at the runner's speed, faster
+// in a green ray. Anything in front of it in the bullets' lanes takes the bullets first: a
+// box or a gate until the runner has passed it, an obstacle or a man as much as its own
+// number. A target is fair when, at some aim, the fire it gets within that time is at least
+// its number with a margin to spare (for the first shots, push-backs and an unsteady aim).
+//
+// The fire range counted is the one a player can have by the level: an empty range field
+// gives 20 units; the model assumes one cube of level (level - 4) / 3 laid on that field,
+// which stays below what a player merging at the pace of the final rows' rewards holds.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Content/Scenes/LevelData.h"
+
+namespace levelgen {
+
+// The game's own numbers the rules are built on.
+inline constexpr float kRunnerSpeed = 8.75f;       // forward step of the section controller
+inline constexpr float kGreenRayFactor = 1.8f;     // the runner's speed factor in a green ray
+inline constexpr float kBulletSpeed = 43.f;
+inline constexpr float kBaseFireRange = 20.f;      // an empty fire-range field
+inline constexpr int kGunsAtStart = 2;
+inline constexpr float kGunSpacing = 0.75f;
+inline constexpr float kRunnerHalfLength = 0.75f;  // the runner's collider, along the track
+inline constexpr float kRunnerLimitX = 3.f;        // the runner's x stays inside +-3
+inline constexpr float kStrengthPerRatio = 8.f;    // obstacles, men, shells and walls: 8 D x ratio
+inline constexpr float kWallRatio = 0.5f;          // the walled gate's wall strength ratio
+inline constexpr float kSpeedRayHalfLength = 4.f;  // a speed ray's strip is 8 units long
+
+// Share of the ideal fire a fair target may ask for (the hand-made first levels ask up to
+// 0.83 of it; the generator asks 0.47 to 0.81).
+inline constexpr float kFairMargin = 0.85f;
+// The last stretch before the finish line holds no blocking target, so the runner reaches
+// the final rows with the guns it has and is never pushed back over the line.
+inline constexpr float kCalmBeforeFinish = 16.f;
+inline constexpr int kMinOpenBoxes = 3;
+
+// The fire range assumed for a player who reaches `level`.
+float AssumedFireRange(int level);
+// The cube level behind that range.
+int AssumedFireRangeCubeLevel(int level);
+
+// Half the width a piece takes across the track (its collider).
+float HalfWidth(const TrackPiece& piece);
+// Drives into the runner's way: an obstacle, a man, a closed box, a walled gate.
+bool IsBlocking(const TrackPiece& piece);
+// The blocking target's strength as a ratio of 8 D.
+float StrengthRatio(const TrackPiece& piece);
+
+// Time (s) the runner takes from z0 to z1, with the green rays of `pieces` at full effect
+// (a red ray is not counted: the runner might steer around its strip).
+float TravelSeconds(const std::vector<TrackPiece>& pieces, float z0, float z1);
+
+// The largest strength ratio that the blocking piece `index` may have and still be fair, at
+// its best aim, given what stands before it. Negative: even nothing would not be fair.
+float FairStrengthLimit(const std::vector<TrackPiece>& pieces, std::size_t index, int level);
+
+// Every broken rule of one level's track, as readable lines; empty when it keeps them all.
+std::vector<std::string> CheckTrack(const TrackLayout& track, int level);
+
+}  // namespace levelgen
