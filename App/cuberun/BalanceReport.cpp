@@ -184,7 +184,7 @@ std::string LineChart(const std::string& title, std::span<const LevelRecord> rec
   svg << "<text x=\"" << kLeft + plotW / 2 << "\" y=\"" << kHeight - 4 << "\" class=\"xtick\">level</text>\n";
   double legendX = kLeft + plotW;
   for (auto it = series.rbegin(); it != series.rend(); ++it) {
-    legendX -= 14 + 8 * std::string_view(it->name).size();
+    legendX -= 16 + 7 * std::string_view(it->name).size();
     svg << "<text x=\"" << Fixed(legendX, 1) << "\" y=\"22\" class=\"legend\" fill=\"" << it->color << "\">"
         << Escape(it->name) << "</text>\n";
   }
@@ -193,10 +193,12 @@ std::string LineChart(const std::string& title, std::span<const LevelRecord> rec
     for (std::size_t i = 0; i < s.values.size(); ++i)
       svg << (i ? " " : "") << Fixed(x(i), 1) << ',' << Fixed(y(s.values[i]), 1);
     svg << "\"/>\n";
+    // A lost play is a hollow point.
     for (std::size_t i = 0; i < s.values.size(); ++i) {
+      const bool lost = records[i].outcome != "won";
       svg << "<circle cx=\"" << Fixed(x(i), 1) << "\" cy=\"" << Fixed(y(s.values[i]), 1) << "\" r=\"3\" fill=\""
-          << s.color << "\"><title>" << Escape(s.name) << " at level " << records[i].level << ": "
-          << Number(s.values[i]) << "</title></circle>\n";
+          << (lost ? "#fff" : s.color) << "\" stroke=\"" << s.color << "\"><title>" << Escape(s.name) << " at level "
+          << records[i].level << ": " << Number(s.values[i]) << (lost ? " (lost)" : "") << "</title></circle>\n";
     }
   }
   svg << "</svg></figure>\n";
@@ -256,7 +258,7 @@ std::string LevelCsv::Line(const LevelRecord& record) {
 
 std::optional<std::vector<LevelRecord>> LevelCsv::Parse(std::string_view text, std::string* error) {
   auto fail = [&](int lineNo, const std::string& what) -> std::optional<std::vector<LevelRecord>> {
-    if (error) *error = "line " + std::to_string(lineNo) + ": " + what;
+    if (error) *error = (lineNo > 0 ? "line " + std::to_string(lineNo) + ": " : std::string()) + what;
     return std::nullopt;
   };
   std::vector<LevelRecord> records;
@@ -301,7 +303,7 @@ std::optional<std::vector<LevelRecord>> LevelCsv::Parse(std::string_view text, s
     }
     records.push_back(std::move(record));
   }
-  if (!headerSeen) return fail(lineNo, "the file is empty");
+  if (!headerSeen) return fail(0, "the file holds no header line");
   return records;
 }
 
@@ -321,13 +323,16 @@ std::string BalanceReportHtml(std::span<const LevelRecord> records) {
   }
   const std::array cubes{Of("highest cube level", "#d2452c", records, &LevelRecord::highestCubeLevel),
                          Of("smallest cube level", "#3a7bd5", records, &LevelRecord::smallestCubeLevel)};
+  // The range lives on a scale of its own (15 to 85 units), which would flatten the other two.
   const std::array gun{Of("fire rate", "#d2452c", records, &LevelRecord::fireRate),
-                       Of("damage", "#3a7bd5", records, &LevelRecord::damage),
-                       Of("fire range", "#2e9e5b", records, &LevelRecord::fireRange)};
+                       Of("damage", "#3a7bd5", records, &LevelRecord::damage)};
+  const std::array range{Of("fire range", "#2e9e5b", records, &LevelRecord::fireRange)};
   const std::array reward{Of("reward row", "#8e44ad", records, &LevelRecord::rewardRow)};
   const std::array time{Of("game seconds", "#e08a00", records, &LevelRecord::gameSeconds)};
-  html << LineChart("Cube level by level", records, cubes) << LineChart("Gun properties by level", records, gun)
-       << LineChart("Reward row by level", records, reward) << LineChart("Seconds per level", records, time);
+  html << LineChart("Cube level by level", records, cubes) << LineChart("Gun fire rate and damage by level", records, gun)
+       << LineChart("Gun fire range by level", records, range) << LineChart("Reward row by level", records, reward)
+       << LineChart("Seconds per level", records, time)
+       << "<p>Hollow points are levels lost.</p>\n";
 
   html << "<table>\n<tr>";
   for (const Column& c : kColumns) html << "<th>" << c.name << "</th>";
@@ -413,8 +418,9 @@ void LevelRecorder::OnLevelFinished() {
     r.cubesCarriedOut = static_cast<int>(control->cubeListStacked.size()) + control->stackedRainbowCubeCount +
                         control->stackedBombCubeCount;
   }
-  // The gun that ran, or the one the upgrade fields had made when the level ended before a run.
-  const Gun* gun = control && control->runGun ? control->runGun.get() : (guns ? guns->currentGun.get() : nullptr);
+  // The gun the upgrade fields made: the runner's copy loses fire rate to every push-back,
+  // which says how the run went, not where the progression stands.
+  const Gun* gun = guns && guns->currentGun ? guns->currentGun.get() : (control ? control->runGun.get() : nullptr);
   if (gun) {
     // The runner's gun is a copy of a pooled copy of the model: its name carries a suffix per copy.
     r.gunModel = gun->gameObject().name;

@@ -14,6 +14,7 @@
 #include "Scripts/Progress/PlayerPrefsX.h"
 #include "Scripts/Runner/Gun.h"
 #include "Scripts/Track/FinalSection.h"
+#include "Scripts/Upgrade/GunManager.h"
 #include "tests/App/AppTestSupport.h"
 #include "tests/Content/Runner/LevelOnePlay.h"
 
@@ -58,8 +59,10 @@ TEST(LevelRecorderTest, WritesOneLineForLevelOnePlayedAndOneForTheNextLevel) {
   ASSERT_EQ(records.size(), 1u) << ReadFile(csv);
   const LevelRecord& r = records[0];
   const GeneralControl* control = GeneralControl::Instance();
-  const Gun* gun = control->runGun.get();
+  // The gun as the upgrade fields made it, before the run's push-backs slowed the runner's copy.
+  const Gun* gun = GunManager::Instance()->currentGun.get();
   ASSERT_NE(gun, nullptr);
+  EXPECT_LT(control->runGun->fireRate, gun->fireRate) << "level 1 has an obstacle that pushes back";
   EXPECT_EQ(r.level, 1);
   EXPECT_EQ(r.scene, "Level1");
   EXPECT_EQ(r.outcome, "won");
@@ -156,17 +159,19 @@ TEST(BalanceReportTest, ThePageHoldsEveryChartPointAndEscapesTheRecordsText) {
   ASSERT_EQ(Report({(scratch / "in.csv").string(), (scratch / "out.html").string()}), 0);
   const std::string html = ReadFile(scratch / "out.html");
 
-  // One tooltip per point of every series, with the level and the exact value.
+  // One tooltip per point of every series, with the level and the exact value; the lost
+  // level says so.
   for (const char* point : {"highest cube level at level 1: 5", "highest cube level at level 2: 6",
-                            "highest cube level at level 3: 7", "fire rate at level 2: 2", "fire rate at level 3: 3.5",
-                            "damage at level 1: 2.5", "fire range at level 3: 15", "reward row at level 3: 4",
+                            "highest cube level at level 3: 7 (lost)", "fire rate at level 2: 2",
+                            "fire rate at level 3: 3.5 (lost)", "damage at level 1: 2.5",
+                            "fire range at level 3: 15 (lost)", "reward row at level 3: 4 (lost)",
                             "game seconds at level 1: 30.5", "game seconds at level 2: 44"}) {
     EXPECT_NE(html.find(std::string("<title>") + point + "</title>"), std::string::npos) << point;
   }
-  // Four charts, each line through the three plays.
+  // Five charts, each line through the three plays.
   std::size_t charts = 0, lines = 0;
   for (std::size_t at = html.find("<svg"); at != std::string::npos; at = html.find("<svg", at + 1)) ++charts;
-  EXPECT_EQ(charts, 4u);
+  EXPECT_EQ(charts, 5u);
   for (std::size_t at = html.find("points=\""); at != std::string::npos; at = html.find("points=\"", at + 1)) {
     const std::string points = html.substr(at + 8, html.find('"', at + 8) - at - 8);
     EXPECT_EQ(std::count(points.begin(), points.end(), ','), 3) << points;
