@@ -41,6 +41,7 @@ void HintLines::LateUpdate() {
   if (doneHints != before) SavedKeys::Write(SavedKeys::tutorialHintsDone, doneHints);
   const GameManager* game = GameManager::Instance();
   Show(game && game->levelEnd ? std::nullopt : HintFor(*control));
+  if ((doneHints & kAllDone) == kAllDone) SetEnabled(false);
 }
 
 void HintLines::ObserveActions(const GeneralControl& control) {

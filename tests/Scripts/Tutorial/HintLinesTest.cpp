@@ -56,7 +56,9 @@ TEST(HintLinesTest, EachLineLeavesAfterItsActionAndNeverReturns) {
   });
   play.Frames(0.5f);
   EXPECT_EQ(ShownLine(), HintLines::Line(Hint::Shoot));
-  play.ShootOne();
+  // The line lies over the field without taking the press: a tap on it shoots.
+  game.TapControl(*GameTestDriver::FindPath("Canvas", "Hints/HintPanel"));
+  play.Frames(0.5f);
   EXPECT_EQ(ShownLine(), HintLines::Line(Hint::Merge)) << "the shot is done: merging is next";
   play.ShootStack();
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
