@@ -13,16 +13,20 @@
 #include "Scripts/Upgrade/GunManager.h"
 
 namespace {
-constexpr std::array<const char*, HintLines::kHintCount> kLines{
-    "Tap to shoot a cube",
-    "Shoot a cube onto its twin to merge",
-    "Drag cubes onto the fields to power the gun",
-    "Hold and drag to steer",
+struct HintLine {
+  const char* text;
+  bool atBottom;
 };
+constexpr std::array<HintLine, HintLines::kHintCount> kLines{{
+    {"Tap to shoot a cube", false},
+    {"Shoot a cube onto its twin to merge", false},
+    {"Drag cubes onto the fields to power the gun", false},
+    {"Hold and drag to steer", true},
+}};
 constexpr int kAllDone = (1 << HintLines::kHintCount) - 1;
 }  // namespace
 
-const char* HintLines::Line(Hint hint) { return kLines[static_cast<int>(hint)]; }
+const char* HintLines::Line(Hint hint) { return kLines[static_cast<int>(hint)].text; }
 
 void HintLines::Start() {
   Show(std::nullopt);
@@ -80,5 +84,10 @@ void HintLines::Show(std::optional<Hint> hint) {
   if (hint == shown_ && (hintPanel == nullptr || hintPanel->activeSelf() == hint.has_value())) return;
   shown_ = hint;
   if (hint && hintText) hintText->text = Line(*hint);
-  if (hintPanel) hintPanel->SetActive(hint.has_value());
+  if (!hintPanel) return;
+  if (hint) {
+    if (auto* rect = hintPanel->GetComponent<engine::RectTransform>())
+      rect->Apply(kLines[static_cast<int>(*hint)].atBottom ? bottomLayout : topLayout);
+  }
+  hintPanel->SetActive(hint.has_value());
 }

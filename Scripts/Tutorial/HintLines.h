@@ -6,6 +6,7 @@
 
 #include "Engine/Core/Behaviour.h"
 #include "Engine/Core/Object.h"
+#include "Engine/UI/RectTransform.h"
 
 namespace engine {
 class Text;
@@ -24,6 +25,10 @@ class HintLines : public engine::Behaviour {
   // The backing of the line, shown while a line is; its text.
   engine::Ref<engine::GameObject> hintPanel;
   engine::Ref<engine::Text> hintText;
+  // Where the backing lies: high on the screen, or low for the run, whose targets come from
+  // the top of the screen.
+  engine::RectLayout topLayout;
+  engine::RectLayout bottomLayout;
   // Bit per Hint of the actions done (saved).
   int doneHints = 0;
 

@@ -13,10 +13,12 @@ void HintsBuilder::Build(LevelSceneParts& parts) {
   if (const CanvasManager* canvas = parts.canvasManager; canvas && canvas->transitionBlackPanel)
     hints->transform().SetSiblingIndex(canvas->transitionBlackPanel->transform().GetSiblingIndex());
 
-  // Under the cube counter, clear of the held cube and the buttons at the bottom.
-  engine::Image* panel = SceneUI::CreateImage("HintPanel", hints->transform(),
-                                              RectLayout::At({0.5f, 1.f}, {0.f, -360.f}, {980.f, 120.f}),
-                                              engine::Color(0.f, 0.f, 0.f, 0.55f));
+  // High: under the cube counter, clear of the held cube and the buttons at the bottom.
+  // Low: under the runner, where the steering finger is, clear of the targets coming.
+  const RectLayout top = RectLayout::At({0.5f, 1.f}, {0.f, -360.f}, {980.f, 120.f});
+  const RectLayout bottom = RectLayout::At({0.5f, 0.f}, {0.f, 260.f}, {980.f, 120.f});
+  engine::Image* panel =
+      SceneUI::CreateImage("HintPanel", hints->transform(), top, engine::Color(0.f, 0.f, 0.f, 0.55f));
   panel->raycastTarget = false;
   engine::Text* text = SceneUI::CreateText("HintText", panel->transform(), RectLayout::Stretch(), "", 54.f);
   text->raycastTarget = false;
@@ -27,4 +29,6 @@ void HintsBuilder::Build(LevelSceneParts& parts) {
   HintLines* lines = hints->AddComponent<HintLines>();
   lines->hintPanel = &panel->gameObject();
   lines->hintText = text;
+  lines->topLayout = top;
+  lines->bottomLayout = bottom;
 }
