@@ -152,9 +152,16 @@ Axis NiceAxis(double low, double high) {
   return {std::floor(low / step) * step, std::ceil(high / step) * step, step};
 }
 
+// The range a chart's values are meant to stay in, shaded behind the lines.
+struct Band {
+  double low, high;
+  const char* label;
+};
+
 // A line chart of `series` over the plays in order, labelled with their level numbers; each
 // point carries a tooltip with its exact value.
-std::string LineChart(const std::string& title, std::span<const LevelRecord> records, std::span<const Series> series) {
+std::string LineChart(const std::string& title, std::span<const LevelRecord> records, std::span<const Series> series,
+                      std::optional<Band> band = std::nullopt) {
   constexpr double kWidth = 760, kHeight = 300, kLeft = 56, kRight = 16, kTop = 36, kBottom = 40;
   const double plotW = kWidth - kLeft - kRight, plotH = kHeight - kTop - kBottom;
   const std::size_t n = records.size();
@@ -162,6 +169,7 @@ std::string LineChart(const std::string& title, std::span<const LevelRecord> rec
   for (const Series& s : series) {
     for (const double v : s.values) low = std::min(low, v), high = std::max(high, v);
   }
+  if (band) high = std::max(high, band->high);
   const Axis axis = NiceAxis(low, high);
   auto x = [&](std::size_t i) { return kLeft + (n <= 1 ? plotW / 2 : plotW * static_cast<double>(i) / (n - 1)); };
   auto y = [&](double v) { return kTop + plotH * (1 - (v - axis.low) / (axis.high - axis.low)); };
@@ -174,6 +182,11 @@ std::string LineChart(const std::string& title, std::span<const LevelRecord> rec
     svg << "<line x1=\"" << kLeft << "\" x2=\"" << kWidth - kRight << "\" y1=\"" << Fixed(y(v), 1) << "\" y2=\""
         << Fixed(y(v), 1) << "\" class=\"grid\"/><text x=\"" << kLeft - 6 << "\" y=\"" << Fixed(y(v) + 4, 1)
         << "\" class=\"ytick\">" << Number(v) << "</text>\n";
+  }
+  if (band) {
+    svg << "<rect x=\"" << kLeft << "\" y=\"" << Fixed(y(band->high), 1) << "\" width=\"" << plotW << "\" height=\""
+        << Fixed(y(band->low) - y(band->high), 1) << "\" class=\"band\"/><text x=\"" << kWidth - kRight - 4
+        << "\" y=\"" << Fixed(y(band->high) + 14, 1) << "\" class=\"bandlabel\">" << Escape(band->label) << "</text>\n";
   }
   // About a dozen level labels, whatever the number of plays.
   const std::size_t every = std::max<std::size_t>(1, (n + 11) / 12);
@@ -233,9 +246,10 @@ constexpr const char* kStyle =
     "svg{width:100%;height:auto;display:block}.title{font-size:15px;font-weight:bold}"
     ".grid{stroke:#e4e4e4}.ytick{font-size:11px;text-anchor:end;fill:#666}"
     ".xtick{font-size:11px;text-anchor:middle;fill:#666}.legend{font-size:12px}"
+    ".band{fill:#2e9e5b;opacity:.1}.bandlabel{font-size:11px;text-anchor:end;fill:#2e9e5b}"
     "table{border-collapse:collapse;font-size:12px;background:#fff}"
     "th,td{border:1px solid #ddd;padding:3px 6px;text-align:right}th{background:#eee}"
-    "td.lost{color:#b00}";
+    "tr.lost td{color:#b00}";
 
 }  // namespace
 
@@ -331,7 +345,7 @@ std::string BalanceReportHtml(std::span<const LevelRecord> records) {
   const std::array time{Of("game seconds", "#e08a00", records, &LevelRecord::gameSeconds)};
   html << LineChart("Cube level by level", records, cubes) << LineChart("Gun fire rate and damage by level", records, gun)
        << LineChart("Gun fire range by level", records, range) << LineChart("Reward row by level", records, reward)
-       << LineChart("Seconds per level", records, time)
+       << LineChart("Seconds per level", records, time, Band{20, 120, "goal: 20 to 120 s"})
        << "<p>Hollow points are levels lost.</p>\n";
 
   html << "<table>\n<tr>";
