@@ -1,5 +1,6 @@
 #include "Content/Scenes/LevelScene.h"
 
+#include "Content/Scenes/Level/HintsBuilder.h"
 #include "Content/Scenes/Level/LevelCameraBuilder.h"
 #include "Content/Scenes/Level/LevelSceneParts.h"
 #include "Content/Scenes/Level/LevelSoundBuilder.h"
@@ -13,6 +14,7 @@ void LevelScene::Build(const LevelData& data) {
   LevelSceneParts parts;
   LevelCameraBuilder::Build(parts);
   ScreenCanvasBuilder::Build(parts);
+  HintsBuilder::Build(parts);
   WorldCanvasBuilder::Build(parts);
   LevelSoundBuilder::Build(parts);
   MergeUpgradeAreaBuilder::Build(parts, data);

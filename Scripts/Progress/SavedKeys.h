@@ -78,5 +78,7 @@ inline constexpr IntKey finalBestRewardReceivedCount{"finalBestRewardReceivedCou
 inline constexpr BoolKey hasReceivedPlatformChest{"hasReceivedPlatformChest", false};
 // Kept by the final section's high-score sign itself, not by DataManager.
 inline constexpr FloatKey highScore{"highScore", 0.f};
+// The first levels' hint lines the player has done, one bit each (HintLines::Hint).
+inline constexpr IntKey tutorialHintsDone{"tutorialHintsDone", 0};
 
 }  // namespace SavedKeys
