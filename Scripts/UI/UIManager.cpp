@@ -43,9 +43,7 @@ void UIManager::OnDestroy() { Release(); }
 
 void UIManager::Start() {
   TakeCanvasReferences();
-  // The offer screens hook in here, each holding its connection as a member of this class:
-  // the capacity offer on GeneralControl::onRunSection, the side buttons' close on
-  // GeneralControl::onStartRun and the infinite-cube offer on GeneralControl::onMergeSection.
+  ConnectOffers();
   ConnectRateUsPanel();
   SetActiveStartRunButton(false);
   if (CanvasManager* canvas = canvasManager.get(); canvas && canvas->capacitySideButton) {
@@ -104,6 +102,12 @@ void UIManager::TakeCanvasReferences() {
     gunLevelSlider = world->gunLevelSlider;
     gunLevelText = world->gunLevelText;
   }
+}
+
+void UIManager::Rewire(const engine::Ref<engine::Button>& button, std::function<void()> action) {
+  if (!button) return;
+  button->onClick.RemoveAllListeners();
+  button->onClick.AddListener(std::move(action));
 }
 
 Panel* UIManager::PanelOf(const engine::Ref<engine::GameObject>& panelObj) {
@@ -210,15 +214,6 @@ void UIManager::UpdateBombCountUI(int count) {
 void UIManager::UpdateGunLevelUI(int level, float progress) {
   if (gunLevelText) gunLevelText->text = "LEVEL " + std::to_string(level) + "  GUN";
   if (gunLevelSlider) gunLevelSlider->SetValue(progress);
-}
-
-void UIManager::UpdateInfinitiCubeBoostTimerUI(float time, bool isFinished) {
-  CanvasManager* c = canvasManager.get();
-  if (c == nullptr) return;
-  if (c->infiniteCubeBoostActivePanelTimerText) {
-    c->infiniteCubeBoostActivePanelTimerText->text = std::to_string(std::max(0, static_cast<int>(time)));
-  }
-  if (isFinished && c->infiniteCubeBoostActivePanelObj) c->infiniteCubeBoostActivePanelObj->SetActive(false);
 }
 
 void UIManager::SetActiveStartRunButton(bool active) {
