@@ -124,6 +124,10 @@ class UIManager : public engine::Behaviour, public SceneSingleton<UIManager> {
   static Panel* PanelOf(const engine::Ref<engine::GameObject>& panelObj);
 
   std::unordered_map<const engine::GameObject*, engine::Vector3> _uiPanelRestScales;
+  // The open objects that dim the screen: the dimmer goes only with the last of them, so
+  // closing one of two open offers leaves the other dimmed.
+  std::vector<engine::Ref<engine::GameObject>> _fadeHolders;
+  void ReleaseFade(const engine::GameObject* obj);
 
   // ---- The rate-us panel (UIManagerRateUs.cpp) ----
  public:
