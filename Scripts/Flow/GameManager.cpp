@@ -19,6 +19,7 @@
 #include "Scripts/Progress/DataManager.h"
 #include "Scripts/Progress/SavedKeys.h"
 #include "Scripts/Sections/GeneralControl.h"
+#include "Scripts/UI/UIManager.h"
 #include "Scripts/Utils/AbbrevationUtility.h"
 #include "Scripts/Utils/GenericObjectPool.h"
 
@@ -148,12 +149,19 @@ void GameManager::GameEnd(bool hasWon) {
 }
 
 engine::Routine GameManager::IELevelSuccess() {
-  // UIManager.OnOpenSuccessPanel() prepares the level-success panel here.
+  if (UIManager* ui = UIManager::Instance()) ui->OnOpenSuccessPanel();
   if (SoundManager* sound = SoundManager::Instance(); sound && sound->successAudio) {
     sound->successAudio->Play();
   }
   co_await engine::Wait(1.f);
-  if (successPanel) successPanel->SetActive(true);
+  if (!successPanel) co_return;
+  // Popped in over the dimmed level like every other panel; a scene without the UI manager
+  // still shows it.
+  if (UIManager* ui = UIManager::Instance()) {
+    ui->OpenUIObj(successPanel.get(), true);
+  } else {
+    successPanel->SetActive(true);
+  }
 }
 
 engine::Routine GameManager::IELevelFail() {

@@ -43,9 +43,7 @@ void UIManager::OnDestroy() { Release(); }
 
 void UIManager::Start() {
   TakeCanvasReferences();
-  // The offer screens hook in here, each holding its connection as a member of this class:
-  // the capacity offer on GeneralControl::onRunSection, the side buttons' close on
-  // GeneralControl::onStartRun and the infinite-cube offer on GeneralControl::onMergeSection.
+  ConnectOffers();
   ConnectRateUsPanel();
   SetActiveStartRunButton(false);
   if (CanvasManager* canvas = canvasManager.get(); canvas && canvas->capacitySideButton) {
@@ -106,6 +104,12 @@ void UIManager::TakeCanvasReferences() {
   }
 }
 
+void UIManager::Rewire(const engine::Ref<engine::Button>& button, std::function<void()> action) {
+  if (!button) return;
+  button->onClick.RemoveAllListeners();
+  button->onClick.AddListener(std::move(action));
+}
+
 Panel* UIManager::PanelOf(const engine::Ref<engine::GameObject>& panelObj) {
   return panelObj ? panelObj->GetComponent<Panel>() : nullptr;
 }
@@ -126,7 +130,12 @@ void UIManager::OpenUIObj(engine::GameObject* obj, bool withFadePanel, engine::B
   engine::Transform& tr = obj->transform();
   engine::Tweens::Kill(tr);
   const engine::Vector3 rest = GetUIPanelRestScale(*obj);
-  if (withFadePanel && fadePanel) fadePanel->SetActive(true);
+  if (withFadePanel && fadePanel) {
+    fadePanel->SetActive(true);
+    if (std::find(_fadeHolders.begin(), _fadeHolders.end(), engine::Ref<engine::GameObject>(obj)) == _fadeHolders.end()) {
+      _fadeHolders.emplace_back(obj);
+    }
+  }
   obj->SetActive(true);
   tr.SetLocalScale(rest * 0.2f);
   engine::Tweens::Scale(tr, rest, 0.5f).SetEase(engine::Ease::OutBack);
@@ -145,15 +154,24 @@ void UIManager::CloseUIObj(engine::GameObject* obj, bool withFadePanel, std::fun
   const engine::Vector3 rest = GetUIPanelRestScale(*obj);
   engine::Tweens::Scale(tr, rest * 0.1f, 0.35f)
       .SetEase(engine::Ease::InBack)
-      .OnComplete([fade = withFadePanel ? fadePanel : nullptr, ref = engine::Ref<engine::GameObject>(obj), rest,
+      .OnComplete([self = engine::Ref<UIManager>(this), withFadePanel, ref = engine::Ref<engine::GameObject>(obj), rest,
                    done = std::move(onComplete)] {
-        if (fade) fade->SetActive(false);
         if (ref) {
           ref->SetActive(false);
           ref->transform().SetLocalScale(rest);
         }
+        if (withFadePanel && self) self->ReleaseFade(ref.get());
         if (done) done();
       });
+}
+
+void UIManager::ReleaseFade(const engine::GameObject* obj) {
+  // A holder hidden some other way (the back key, a panel swapped for the next one) or gone
+  // with its scene part dims nothing any more.
+  std::erase_if(_fadeHolders, [obj](const engine::Ref<engine::GameObject>& holder) {
+    return !holder || holder.get() == obj || !holder->activeSelf();
+  });
+  if (_fadeHolders.empty() && fadePanel) fadePanel->SetActive(false);
 }
 
 void UIManager::RequestReward(const std::function<void(bool)>& rewardedCallback, std::string_view) {
@@ -210,15 +228,6 @@ void UIManager::UpdateBombCountUI(int count) {
 void UIManager::UpdateGunLevelUI(int level, float progress) {
   if (gunLevelText) gunLevelText->text = "LEVEL " + std::to_string(level) + "  GUN";
   if (gunLevelSlider) gunLevelSlider->SetValue(progress);
-}
-
-void UIManager::UpdateInfinitiCubeBoostTimerUI(float time, bool isFinished) {
-  CanvasManager* c = canvasManager.get();
-  if (c == nullptr) return;
-  if (c->infiniteCubeBoostActivePanelTimerText) {
-    c->infiniteCubeBoostActivePanelTimerText->text = std::to_string(std::max(0, static_cast<int>(time)));
-  }
-  if (isFinished && c->infiniteCubeBoostActivePanelObj) c->infiniteCubeBoostActivePanelObj->SetActive(false);
 }
 
 void UIManager::SetActiveStartRunButton(bool active) {

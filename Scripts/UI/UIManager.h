@@ -89,7 +89,6 @@ class UIManager : public engine::Behaviour, public SceneSingleton<UIManager> {
   void UpdateRainbowCountUI(int count);
   void UpdateBombCountUI(int count);
   void UpdateGunLevelUI(int level, float progress);
-  void UpdateInfinitiCubeBoostTimerUI(float time, bool isFinished);
   void SetActiveStartRunButton(bool active);
   void SetActiveGunManagerUIObjects(bool active);
   void AddListenerStartRunButton(std::function<void()> func);
@@ -110,15 +109,25 @@ class UIManager : public engine::Behaviour, public SceneSingleton<UIManager> {
 
  private:
   void TakeCanvasReferences();
+  // Listeners of a panel button are replaced, never added to, so opening a panel twice never
+  // doubles an action.
+  static void Rewire(const engine::Ref<engine::Button>& button, std::function<void()> action);
   engine::Routine IEActivateLater(engine::Ref<engine::GameObject> obj, float delay);
   engine::Routine IEOpenMinPanel();
   engine::Routine IETransition();
   engine::Routine IEResetHitEffect();
   void UpdateSpecialCountUI(engine::Text* label, engine::Button* button, engine::Image* icon, int count);
-  void AddRewardItem(const engine::GameObject* templ, int count, int slot, int slots);
+  // One item of a reward list: a copy of `templ` labelled with `count`, at `slot` of a row of
+  // `slots` centred under `content`.
+  static void AddRewardItem(engine::GameObject* content, const engine::GameObject* templ, int count, int slot,
+                            int slots);
   static Panel* PanelOf(const engine::Ref<engine::GameObject>& panelObj);
 
   std::unordered_map<const engine::GameObject*, engine::Vector3> _uiPanelRestScales;
+  // The open objects that dim the screen: the dimmer goes only with the last of them, so
+  // closing one of two open offers leaves the other dimmed.
+  std::vector<engine::Ref<engine::GameObject>> _fadeHolders;
+  void ReleaseFade(const engine::GameObject* obj);
 
   // ---- The rate-us panel (UIManagerRateUs.cpp) ----
  public:
@@ -148,4 +157,37 @@ class UIManager : public engine::Behaviour, public SceneSingleton<UIManager> {
   engine::Routine IERateGame();
   engine::MemberConnection<> _rateUsLevelFinished;
   // ---- end of the rate-us panel ----
+
+  // ---- The reward offers and the level-success panel (UIManagerOffers.cpp) ----
+ public:
+  // At the start of the runner section: every cube box offers four stars instead of three.
+  void OpenCapacityUI();
+  void GetCapacityRewardWithAd();
+  void GetCapacityReward(bool isSuccess);
+  // At the first tap of the run.
+  void CloseSideButtons();
+  // At the start of the merge section: a countdown, then cubes without limit for a while.
+  void OpenInfiniteCubeBoostUI();
+  void GetInfiniteCubeRewardWithAd();
+  void GetInfiniteCubeReward(bool isSuccess);
+  // Every frame of the boost, with the seconds left.
+  void UpdateInfinitiCubeBoostTimerUI(float time, bool isTimeOver);
+  // The level was won: the success panel lists the cubes carried out and offers to double them.
+  void OnOpenSuccessPanel();
+  void GetRewardLevelSuccessWithAd();
+  void GetRewardLevelSuccess(bool isSuccess);
+  // To the next level, through the rate-us panel when one waits.
+  void HandleSuccessPanelContinue();
+
+ private:
+  // The three offers on the section controller's events, from Start.
+  void ConnectOffers();
+  engine::Routine IEInfiniteCubeCountdown();
+  engine::MemberConnection<> _capacityOnRunSection;
+  engine::MemberConnection<> _sideButtonsOnStartRun;
+  engine::MemberConnection<> _infiniteCubeOnMergeSection;
+  // The success panel is left once: its second press (or a press of the other button on the
+  // way out) neither doubles again nor continues again.
+  bool _successPanelLeft = false;
+  // ---- end of the offers ----
 };

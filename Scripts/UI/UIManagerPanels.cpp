@@ -45,14 +45,6 @@ engine::Color TemplateColor(const GeneralControl& control, int level) {
   return control.cubePrefabList[level - 1]->color();
 }
 
-// Listeners of a panel button are replaced, never added to, so opening a panel twice never
-// doubles an action.
-void Rewire(const engine::Ref<engine::Button>& button, std::function<void()> action) {
-  if (!button) return;
-  button->onClick.RemoveAllListeners();
-  button->onClick.AddListener(std::move(action));
-}
-
 }  // namespace
 
 void UIManager::OpenNewCubeUIObj(const std::string& cubeLevelString, engine::Color color,
@@ -113,13 +105,14 @@ void UIManager::SetNewCubePanelRewards() {
   newCubePanelBombCubeRewardCount = bomb;
   const int items = (rainbow >= 1 ? 1 : 0) + (bomb >= 1 ? 1 : 0);
   int slot = 0;
-  if (rainbow >= 1) AddRewardItem(giftRainbowCubeUIObjPrefab.get(), rainbow, slot++, items);
-  if (bomb >= 1) AddRewardItem(giftBombCubeUIObjPrefab.get(), bomb, slot++, items);
+  if (rainbow >= 1) AddRewardItem(newCubeRewardContent.get(), giftRainbowCubeUIObjPrefab.get(), rainbow, slot++, items);
+  if (bomb >= 1) AddRewardItem(newCubeRewardContent.get(), giftBombCubeUIObjPrefab.get(), bomb, slot++, items);
 }
 
-void UIManager::AddRewardItem(const engine::GameObject* templ, int count, int slot, int slots) {
-  if (templ == nullptr || !newCubeRewardContent) return;
-  engine::GameObject* item = engine::Instantiate(templ, &newCubeRewardContent->transform());
+void UIManager::AddRewardItem(engine::GameObject* content, const engine::GameObject* templ, int count, int slot,
+                              int slots) {
+  if (templ == nullptr || content == nullptr) return;
+  engine::GameObject* item = engine::Instantiate(templ, &content->transform());
   // A row centred in the list, one item's width and a gap apart.
   if (auto* rect = item->GetComponent<engine::RectTransform>()) {
     const float pitch = rect->sizeDelta.x * 1.25f;

@@ -10,6 +10,7 @@
 #include "Scripts/Flow/GameManager.h"
 #include "Scripts/Flow/LevelManager.h"
 #include "Engine/Render/Feedback.h"
+#include "Scripts/Panels/PanelManager.h"
 #include "Scripts/Progress/DataManager.h"
 #include "Scripts/Runner/RunObject.h"
 #include "Scripts/Sections/GeneralControl.h"
@@ -42,10 +43,24 @@ void BuildGeneralControl(const LevelSceneParts& parts, const GameTemplates& temp
   control->objectPooler = pool;
 }
 
+// The scene's switches of the two offers and the rate-us panel, from the level file's "ui"
+// member; a switch the file does not set (or sets to something else than a boolean) is off.
+void ApplyUISwitches(UIManager& ui, const nlohmann::json& document) {
+  const auto it = document.is_object() ? document.find("ui") : document.end();
+  const bool present = it != document.end() && it->is_object();
+  const auto flag = [&](const char* name) {
+    if (!present) return false;
+    const auto member = it->find(name);
+    return member != it->end() && member->is_boolean() && member->get<bool>();
+  };
+  ui.isOpenCapacityOffer = flag("isOpenCapacityOffer");
+  ui.isOpenInfiniteCubeOffer = flag("isOpenInfiniteCubeOffer");
+  ui.isOpenRateUsPanel = flag("isOpenRateUsPanel");
+}
+
 }  // namespace
 
 void ManagersBuilder::Build(LevelSceneParts& parts, const LevelData& data) {
-  (void)data;
   engine::GameObject::Create("DataManager")->AddComponent<DataManager>();
 
   auto* level = engine::GameObject::Create("LevelManager")->AddComponent<LevelManager>();
@@ -81,5 +96,8 @@ void ManagersBuilder::Build(LevelSceneParts& parts, const LevelData& data) {
   ui->giftCubeUIObjPrefab = templates.giftCubeItem;
   ui->giftRainbowCubeUIObjPrefab = templates.giftRainbowCubeItem;
   ui->giftBombCubeUIObjPrefab = templates.giftBombCubeItem;
+  ApplyUISwitches(*ui, data.document);
+  // The back key: the scene's pop-up panels report to it as they show and hide.
+  engine::GameObject::Create("PanelManager")->AddComponent<PanelManager>();
   BuildGeneralControl(parts, templates);
 }

@@ -1,5 +1,6 @@
 #include "Content/Scenes/Level/ScreenCanvasBuilder.h"
 
+#include "Content/Scenes/Level/LevelEndPanelsBuilder.h"
 #include "Content/Scenes/Level/LevelSceneParts.h"
 #include "Content/Scenes/Level/SectionControlsBuilder.h"
 #include "Content/Scenes/Level/SectionPanelsBuilder.h"
@@ -10,14 +11,6 @@ namespace {
 
 using engine::Color;
 using engine::RectLayout;
-
-engine::Image* CreateEndPanel(const char* name, engine::Transform& parent, const char* title,
-                              Color color) {
-  engine::Image* panel = SceneUI::CreateImage(name, parent, RectLayout::Stretch(), color);
-  SceneUI::CreateText("Title", panel->transform(), RectLayout::Centered({900.f, 200.f}, {0.f, 400.f}),
-                      title, 96.f);
-  return panel;
-}
 
 // One half of the top bar: the level label owns the left half, the money counter the right,
 // each inset from the screen edge and from the middle, so no value of either can run into the
@@ -62,20 +55,6 @@ engine::GameObject* BuildNoInternetPanel(engine::Transform& root) {
   return &panel->gameObject();
 }
 
-void BuildEndPanels(engine::Transform& root, LevelSceneParts& parts) {
-  engine::Image* success = CreateEndPanel("SuccessPanel", root, "LEVEL COMPLETED", Color(0.1f, 0.6f, 0.2f, 0.85f));
-  success->gameObject().SetActive(false);
-  parts.successPanel = &success->gameObject();
-
-  engine::Image* fail = CreateEndPanel("FailPanel", root, "LEVEL FAILED", Color(0.7f, 0.1f, 0.1f, 0.85f));
-  parts.failPanelRetryButton =
-      &SceneUI::CreateButton("RetryButton", fail->transform(), RectLayout::Centered({500.f, 160.f}, {0.f, -300.f}),
-                             "TRY AGAIN")
-           ->gameObject();
-  fail->gameObject().SetActive(false);
-  parts.failPanel = &fail->gameObject();
-}
-
 void BuildLoadingScreen(engine::Transform& root, LevelSceneParts& parts) {
   engine::Image* loading = SceneUI::CreateImage("LoadingScreen", root, RectLayout::Stretch(), Color::black);
   SceneUI::CreateText("LoadingText", loading->transform(), RectLayout::Centered({800.f, 120.f}, {0.f, 200.f}),
@@ -101,11 +80,13 @@ void ScreenCanvasBuilder::Build(LevelSceneParts& parts) {
   // above it, the level-end panels and the loading screen above everything.
   BuildTopBar(root, parts);
   SectionControlsBuilder::Build(parts);
+  SectionPanelsBuilder::BuildSideButtons(parts);
   engine::Image* fade = SceneUI::CreateImage("FadePanel", root, RectLayout::Stretch(), Color(0.f, 0.f, 0.f, 0.6f));
   fade->gameObject().SetActive(false);
   parts.canvasManager->fadePanel = &fade->gameObject();
-  parts.canvasManager->noInternetConnectionPanelObj = BuildNoInternetPanel(root);
   SectionPanelsBuilder::Build(parts);
-  BuildEndPanels(root, parts);
+  LevelEndPanelsBuilder::Build(parts);
+  // Above every panel: without the network nothing else may take a press.
+  parts.canvasManager->noInternetConnectionPanelObj = BuildNoInternetPanel(root);
   BuildLoadingScreen(root, parts);
 }

@@ -5,6 +5,7 @@
 #include "Content/Scenes/Level/LevelSceneParts.h"
 #include "Content/Scenes/SceneUI.h"
 #include "Scripts/Flow/CanvasManager.h"
+#include "Scripts/Panels/PopUpPanel.h"
 #include "Scripts/UI/Panel.h"
 
 namespace {
@@ -16,6 +17,12 @@ Panel* CreatePanel(const char* name, engine::Transform& root) {
   engine::Image* image = SceneUI::CreateImage(name, root, RectLayout::Centered({900.f, 1100.f}), Color::white);
   image->gameObject().SetActive(false);
   return image->gameObject().AddComponent<Panel>();
+}
+
+// The back key leaves a panel the way its button does, so the dimmer and whatever waits on
+// the panel go with it.
+void LeaveOnBack(Panel& panel, engine::Button* wayOut) {
+  panel.gameObject().AddComponent<PopUpPanel>()->backButton = wayOut;
 }
 
 engine::Text* DarkText(const char* name, Panel& panel, engine::Vector2 offset, const char* text, float size,
@@ -50,6 +57,7 @@ Panel* BuildNewCubePanel(engine::Transform& root) {
   panel->rewardContent = SceneUI::CreateRect("RewardContent", panel->transform(), RectLayout::Centered({820.f, 170.f}, {0.f, -135.f}));
   panel->getRewardButton = SceneUI::CreateButton("GetRewardButton", panel->transform(), RectLayout::Centered({520.f, 150.f}, {0.f, -330.f}), "GET");
   panel->noThanksbutton = DeclineButton(*panel, {0.f, -475.f});
+  LeaveOnBack(*panel, panel->noThanksbutton.get());
   return panel;
 }
 
@@ -64,6 +72,7 @@ Panel* BuildSmallestCubePanel(engine::Transform& root) {
   DarkText("Arrow", *panel, {0.f, 60.f}, ">", 96.f, {120.f, 120.f});
   panel->cubeObj2 = CubePicture("CubeObj2", *panel, {200.f, 60.f});
   panel->getRewardButton = SceneUI::CreateButton("GetRewardButton", panel->transform(), RectLayout::Centered({520.f, 150.f}, {0.f, -350.f}), "OK");
+  LeaveOnBack(*panel, panel->getRewardButton.get());
   return panel;
 }
 
@@ -101,7 +110,71 @@ Panel* BuildNewGunPanel(engine::Transform& root) {
   }
   // An information panel: its accept button only closes it.
   panel->getRewardButton = SceneUI::CreateButton("CloseButton", panel->transform(), RectLayout::Centered({520.f, 150.f}, {0.f, -400.f}), "CLOSE");
+  LeaveOnBack(*panel, panel->getRewardButton.get());
   return panel;
+}
+
+// An offer: its title, two lines of what it gives, a picture row, the accept button and the
+// decline button that shows 2.25 s after the panel.
+struct OfferText {
+  const char* name;
+  const char* title;
+  const char* line1;
+  const char* line2;
+};
+
+Panel* BuildOfferPanel(engine::Transform& root, const OfferText& text) {
+  Panel* panel = CreatePanel(text.name, root);
+  DarkText("Title", *panel, {0.f, 420.f}, text.title, 80.f);
+  panel->infoText = DarkText("InfoText", *panel, {0.f, 290.f}, text.line1, 48.f);
+  panel->infoText2 = DarkText("InfoText2", *panel, {0.f, 210.f}, text.line2, 48.f);
+  panel->rewardContent = SceneUI::CreateRect("RewardContent", panel->transform(), RectLayout::Centered({820.f, 200.f}, {0.f, 20.f}));
+  panel->getRewardButton = SceneUI::CreateButton("GetRewardButton", panel->transform(), RectLayout::Centered({520.f, 150.f}, {0.f, -300.f}), "GET");
+  panel->noThanksbutton = DeclineButton(*panel, {0.f, -460.f});
+  LeaveOnBack(*panel, panel->noThanksbutton.get());
+  return panel;
+}
+
+// Four star pictures, the fourth set apart in the offer's colour: the star the offer adds.
+void AddStarRow(Panel& panel) {
+  for (int i = 0; i < 4; ++i) {
+    const Color color = i < 3 ? Color(0.75f, 0.75f, 0.75f, 1.f) : Color(1.f, 0.8f, 0.1f, 1.f);
+    engine::Image* star = SceneUI::CreateImage("Star" + std::to_string(i + 1), panel.rewardContent->transform(),
+                                               RectLayout::Centered({150.f, 150.f}, {(static_cast<float>(i) - 1.5f) * 190.f, 0.f}), color);
+    star->raycastTarget = false;
+    SceneUI::CreateText("Mark", star->transform(), RectLayout::Stretch(), "*", 120.f)->color = Color(0.3f, 0.3f, 0.3f, 1.f);
+  }
+}
+
+// A cube picture with the cube count's mark: the cubes the boost hands out.
+void AddEndlessCube(Panel& panel) {
+  engine::Image* cube = SceneUI::CreateImage("Cube", panel.rewardContent->transform(), RectLayout::Centered({180.f, 180.f}), Color(0.2f, 0.6f, 1.f, 1.f));
+  cube->raycastTarget = false;
+  SceneUI::CreateText("Mark", cube->transform(), RectLayout::Stretch(), "15s", 72.f);
+}
+
+// The infinite-cube boost's countdown in the middle of the screen and its timer under the
+// cube counter; neither takes a press, so the cubes can still be shot through them.
+void BuildBoostDisplay(engine::Transform& root, CanvasManager& canvas) {
+  engine::GameObject* display = SceneUI::CreateRect("InfiniteCubeBoostActivePanel", root, RectLayout::Stretch());
+  engine::Text* ready = SceneUI::CreateText("ReadyText", display->transform(), RectLayout::Centered({700.f, 320.f}, {0.f, 250.f}), "3", 280.f);
+  ready->color = Color(1.f, 0.85f, 0.1f, 1.f);
+  engine::GameObject* timer = SceneUI::CreateRect("TimerObj", display->transform(), RectLayout::At({0.5f, 1.f}, {0.f, -330.f}, {420.f, 110.f}));
+  SceneUI::CreateImage("Back", timer->transform(), RectLayout::Stretch(), Color(0.f, 0.f, 0.f, 0.45f))->raycastTarget = false;
+  canvas.infiniteCubeBoostActivePanelTimerText = SceneUI::CreateText("TimerText", timer->transform(), RectLayout::Stretch(), "15.0", 72.f);
+  timer->SetActive(false);
+  display->SetActive(false);
+  canvas.infiniteCubeBoostActivePanelObj = display;
+  canvas.infiniteCubeBoostActivePanelReadyText = ready;
+  canvas.infiniteCubeBoostActivePanelTimerObj = timer;
+}
+
+engine::Button* SideButton(const char* name, engine::Transform& root, float anchorX, float side, const char* label) {
+  engine::Button* button = SceneUI::CreateButton(name, root, RectLayout::At({anchorX, 0.5f}, {side * 140.f, 150.f}, {230.f, 230.f}), label);
+  button->GetComponentInChildren<engine::Text>()->fontSize = 44.f;
+  if (auto* image = button->GetComponent<engine::Image>()) image->color = Color(1.f, 0.6f, 0.1f, 1.f);
+  button->gameObject().SetActive(false);
+  return button;
 }
 
 }  // namespace
@@ -112,4 +185,18 @@ void SectionPanelsBuilder::Build(LevelSceneParts& parts) {
   canvas->newCubePanel = &BuildNewCubePanel(root)->gameObject();
   canvas->minCanOpenCubePanel = &BuildSmallestCubePanel(root)->gameObject();
   canvas->newGunPanel = &BuildNewGunPanel(root)->gameObject();
+  Panel* capacity = BuildOfferPanel(root, {"CapacityOfferPanel", "MORE STARS", "Every cube box offers", "4 stars instead of 3"});
+  AddStarRow(*capacity);
+  canvas->capacityOfferPanel = &capacity->gameObject();
+  Panel* infinite = BuildOfferPanel(root, {"InfiniteCubeBoostPanel", "INFINITE CUBES", "Shoot cubes without limit", "for 15 seconds"});
+  AddEndlessCube(*infinite);
+  canvas->infiniteCubeBoostPanel = &infinite->gameObject();
+}
+
+void SectionPanelsBuilder::BuildSideButtons(LevelSceneParts& parts) {
+  CanvasManager* canvas = parts.canvasManager;
+  engine::Transform& root = parts.canvas->transform();
+  canvas->capacitySideButton = SideButton("CapacitySideButton", root, 0.f, 1.f, "4 STARS");
+  canvas->infiniteCubeBoostSideButton = SideButton("InfiniteCubeBoostSideButton", root, 1.f, -1.f, "INFINITE");
+  BuildBoostDisplay(root, *canvas);
 }

@@ -1,9 +1,12 @@
 #pragma once
-// The information and offer panels of the merge and upgrade sections: new cube, smallest cube
-// and new gun, each with the Panel holder the UI manager fills.
+// The information and offer panels of the sections: new cube, smallest cube, new gun, the
+// capacity and infinite-cube offers, each with the Panel holder the UI manager fills; and
+// under the dimmer, the offers' side buttons and the boost's countdown and timer.
 struct LevelSceneParts;
 
 class SectionPanelsBuilder {
  public:
   static void Build(LevelSceneParts& parts);
+  // Laid out before the dimmer, which covers them while a panel is open.
+  static void BuildSideButtons(LevelSceneParts& parts);
 };

@@ -2,6 +2,9 @@
 // controls.json keeps pressing the right things when the layout changes.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "Engine/Core/Screen.h"
 #include "Engine/Physics/Collider.h"
 #include "Engine/Physics/LayerMask.h"
@@ -33,14 +36,38 @@ TEST_F(ControlLayoutTest, ButtonPointsLieOnTheirButtons) {
       {"startRunButton", "StartRunButton"},            {"newCubeAccept", "NewCubePanel/GetRewardButton"},
       {"newCubeDecline", "NewCubePanel/NoThanksButton"}, {"smallestCubeAccept", "MinCanOpenCubePanel/GetRewardButton"},
       {"newGunClose", "NewGunPanel/CloseButton"},
+      {"capacityAccept", "CapacityOfferPanel/GetRewardButton"},
+      {"capacityDecline", "CapacityOfferPanel/NoThanksButton"},
+      {"capacitySideButton", "CapacitySideButton"},
+      {"infiniteAccept", "InfiniteCubeBoostPanel/GetRewardButton"},
+      {"infiniteDecline", "InfiniteCubeBoostPanel/NoThanksButton"},
+      {"infiniteSideButton", "InfiniteCubeBoostSideButton"},
+      {"successDouble", "SuccessPanel/GetRewardButton"},
+      {"successContinue", "SuccessPanel/NoThanksButton"},
+      {"rateStar1", "RateUsPanel/RatePanel/Stars/Star1"},
+      {"rateStar2", "RateUsPanel/RatePanel/Stars/Star2"},
+      {"rateStar3", "RateUsPanel/RatePanel/Stars/Star3"},
+      {"rateStar4", "RateUsPanel/RatePanel/Stars/Star4"},
+      {"rateStar5", "RateUsPanel/RatePanel/Stars/Star5"},
+      {"rateButton", "RateUsPanel/RatePanel/RateButton"},
+      {"rateLater", "RateUsPanel/RatePanel/LaterButton"},
   };
+  // Every published button is in the table: a point added without its control is caught.
+  std::set<std::string> buttons;
+  for (const auto& c : cases) buttons.insert(c.control);
+  for (const auto& [name, point] : controls.points()) {
+    const bool inScene = name == "shoot" || name.ends_with("Field") || name.starts_with("mergeField");
+    EXPECT_TRUE(inScene || buttons.contains(name)) << name << " is published but not checked";
+  }
   for (const auto& c : cases) {
     engine::GameObject* control = GameTestDriver::FindPath("Canvas", c.path);
     ASSERT_NE(control, nullptr) << c.path;
     EXPECT_TRUE(Covers(*control, controls[c.control])) << c.control;
   }
-  // The shooting point is free of every control.
+  // The shooting point is free of every control on the screen itself (a panel dims the screen
+  // and takes every press while it is open).
   for (const auto& c : cases) {
+    if (std::string_view(c.path).find('/') != std::string_view::npos) continue;
     EXPECT_FALSE(Covers(*GameTestDriver::FindPath("Canvas", c.path), controls["shoot"])) << c.path;
   }
 }
