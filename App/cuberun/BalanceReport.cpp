@@ -14,6 +14,7 @@
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/SceneManager.h"
 #include "Engine/Core/Time.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Log/LogFormat.h"
 #include "Scripts/Cubes/CubeSpawner.h"
 #include "Scripts/Flow/GameManager.h"
@@ -389,6 +390,7 @@ std::unique_ptr<LevelRecorder> LevelRecorder::Open(const std::filesystem::path& 
   engine::Engine* engine = engine::Engine::CurrentOrNull();
   if (engine == nullptr) return set("the level report needs the running game");
   std::unique_ptr<LevelRecorder> recorder(new LevelRecorder());
+  recorder->path_ = csv;
   recorder->out_.open(csv, std::ios::out | std::ios::trunc);
   if (!recorder->out_) return set("cannot write the level report " + csv.string());
   recorder->out_ << LevelCsv::Header() << '\n' << std::flush;
@@ -460,7 +462,12 @@ void LevelRecorder::OnLevelFinished() {
         true);
   }
   out_ << LevelCsv::Line(r) << '\n' << std::flush;
-  ++linesWritten_;
+  if (out_) {
+    ++linesWritten_;
+  } else if (!writeFailed_) {
+    writeFailed_ = true;
+    engine::Log::Error("The level report cannot be written: " + path_.string());
+  }
 }
 
 // ---- The command ----

@@ -57,6 +57,7 @@ class LevelRecorder {
   LevelRecorder(const LevelRecorder&) = delete;
   LevelRecorder& operator=(const LevelRecorder&) = delete;
 
+  // Lines on disk; a line that could not be written is logged once as an error.
   int linesWritten() const { return linesWritten_; }
 
  private:
@@ -66,7 +67,9 @@ class LevelRecorder {
   void OnLevelScene();
   void OnLevelFinished();
 
+  std::filesystem::path path_;
   std::ofstream out_;
+  bool writeFailed_ = false;
   std::shared_ptr<LevelRecorder*> self_;  // the engine-side watch reads it; cleared when we go
   engine::Connection<> levelFinished_;
   double levelStart_ = 0;

@@ -108,6 +108,9 @@ TEST(LevelRecorderTest, RefusesWithoutTheGameOrAWritableFile) {
   error.clear();
   EXPECT_EQ(cuberun::LevelRecorder::Open(scratch / "missing" / "a.csv", &error), nullptr);
   EXPECT_NE(error.find("missing"), std::string::npos) << error;
+  error.clear();
+  EXPECT_EQ(cuberun::LevelRecorder::Open("/dev/full", &error), nullptr) << "a header that did not reach the disk";
+  EXPECT_NE(error.find("/dev/full"), std::string::npos) << error;
 }
 
 LevelRecord Sample(int level, std::string scene, int highest, float fireRate, int rewardRow, double seconds) {
