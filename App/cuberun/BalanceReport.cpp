@@ -14,6 +14,7 @@
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/SceneManager.h"
 #include "Engine/Core/Time.h"
+#include "Engine/Log/Log.h"
 #include "Engine/Log/LogFormat.h"
 #include "Scripts/Cubes/CubeSpawner.h"
 #include "Scripts/Flow/GameManager.h"
@@ -178,7 +179,10 @@ std::string LineChart(const std::string& title, std::span<const LevelRecord> rec
   svg << "<figure><svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " << kWidth << ' ' << kHeight
       << "\" role=\"img\"><title>" << Escape(title) << "</title>\n";
   svg << "<text x=\"" << kLeft << "\" y=\"22\" class=\"title\">" << Escape(title) << "</text>\n";
-  for (double v = axis.low; v <= axis.high + axis.step / 2; v += axis.step) {
+  // Counted, not summed, so that a tick reads 0.3 and not 0.30000000000000004.
+  const int ticks = static_cast<int>(std::lround((axis.high - axis.low) / axis.step));
+  for (int k = 0; k <= ticks; ++k) {
+    const double v = std::round((axis.low + k * axis.step) * 1e6) / 1e6;
     svg << "<line x1=\"" << kLeft << "\" x2=\"" << kWidth - kRight << "\" y1=\"" << Fixed(y(v), 1) << "\" y2=\""
         << Fixed(y(v), 1) << "\" class=\"grid\"/><text x=\"" << kLeft - 6 << "\" y=\"" << Fixed(y(v) + 4, 1)
         << "\" class=\"ytick\">" << Number(v) << "</text>\n";
@@ -221,7 +225,12 @@ std::string LineChart(const std::string& title, std::span<const LevelRecord> rec
 template <class T>
 Series Of(const char* name, const char* color, std::span<const LevelRecord> records, T LevelRecord::*member) {
   Series s{name, color, {}};
-  for (const LevelRecord& r : records) s.values.push_back(static_cast<double>(r.*member));
+  for (const LevelRecord& r : records) {
+    // A float charts as the decimal it prints as (0.7, not 0.699999988...).
+    double value = static_cast<double>(r.*member);
+    if constexpr (std::is_same_v<T, float>) ParseNumber(engine::LogFormat::Float(r.*member), value);
+    s.values.push_back(value);
+  }
   return s;
 }
 
@@ -389,6 +398,7 @@ std::unique_ptr<LevelRecorder> LevelRecorder::Open(const std::filesystem::path& 
   engine::Engine* engine = engine::Engine::CurrentOrNull();
   if (engine == nullptr) return set("the level report needs the running game");
   std::unique_ptr<LevelRecorder> recorder(new LevelRecorder());
+  recorder->path_ = csv;
   recorder->out_.open(csv, std::ios::out | std::ios::trunc);
   if (!recorder->out_) return set("cannot write the level report " + csv.string());
   recorder->out_ << LevelCsv::Header() << '\n' << std::flush;
@@ -460,7 +470,12 @@ void LevelRecorder::OnLevelFinished() {
         true);
   }
   out_ << LevelCsv::Line(r) << '\n' << std::flush;
-  ++linesWritten_;
+  if (out_) {
+    ++linesWritten_;
+  } else if (!writeFailed_) {
+    writeFailed_ = true;
+    engine::Log::Error("The level report cannot be written: " + path_.string());
+  }
 }
 
 // ---- The command ----

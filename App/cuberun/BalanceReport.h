@@ -42,7 +42,8 @@ class LevelCsv {
   static std::optional<std::vector<LevelRecord>> Parse(std::string_view text, std::string* error);
 };
 
-// The page: four inline SVG charts and the table; every text from the records is escaped.
+// The page: inline SVG charts (cube levels, gun properties, reward row and seconds by level)
+// and the table; every text from the records is escaped, nothing is fetched.
 std::string BalanceReportHtml(std::span<const LevelRecord> records);
 
 // Appends one flushed line per level played to the CSV it opened. It follows the level
@@ -50,13 +51,15 @@ std::string BalanceReportHtml(std::span<const LevelRecord> records);
 // so the recorder subscribes again to every new level's event.
 class LevelRecorder {
  public:
-  // Opens (truncating) `csv` and writes the header. Needs the running engine (open it once
-  // the game session has started). Null with `error` set when either is missing.
+  // Opens (truncating) `csv` and writes the header. Needs the running engine: open it once
+  // the game session has started (a level already running counts from the opening). Null
+  // with `error` set when there is no engine or the file cannot be written.
   static std::unique_ptr<LevelRecorder> Open(const std::filesystem::path& csv, std::string* error);
   ~LevelRecorder();
   LevelRecorder(const LevelRecorder&) = delete;
   LevelRecorder& operator=(const LevelRecorder&) = delete;
 
+  // Lines on disk; a line that could not be written is logged once as an error.
   int linesWritten() const { return linesWritten_; }
 
  private:
@@ -66,7 +69,9 @@ class LevelRecorder {
   void OnLevelScene();
   void OnLevelFinished();
 
+  std::filesystem::path path_;
   std::ofstream out_;
+  bool writeFailed_ = false;
   std::shared_ptr<LevelRecorder*> self_;  // the engine-side watch reads it; cleared when we go
   engine::Connection<> levelFinished_;
   double levelStart_ = 0;

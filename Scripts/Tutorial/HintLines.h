@@ -37,8 +37,6 @@ class HintLines : public engine::Behaviour {
   ~HintLines() override = default;
 
   bool IsDone(Hint hint) const { return (doneHints & Bit(hint)) != 0; }
-  // The hint on the screen now, if any.
-  std::optional<Hint> shownHint() const { return shown_; }
 
   void Start() override;
   void LateUpdate() override;

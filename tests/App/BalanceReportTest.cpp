@@ -108,6 +108,9 @@ TEST(LevelRecorderTest, RefusesWithoutTheGameOrAWritableFile) {
   error.clear();
   EXPECT_EQ(cuberun::LevelRecorder::Open(scratch / "missing" / "a.csv", &error), nullptr);
   EXPECT_NE(error.find("missing"), std::string::npos) << error;
+  error.clear();
+  EXPECT_EQ(cuberun::LevelRecorder::Open("/dev/full", &error), nullptr) << "a header that did not reach the disk";
+  EXPECT_NE(error.find("/dev/full"), std::string::npos) << error;
 }
 
 LevelRecord Sample(int level, std::string scene, int highest, float fireRate, int rewardRow, double seconds) {
@@ -185,6 +188,17 @@ TEST(BalanceReportTest, ThePageHoldsEveryChartPointAndEscapesTheRecordsText) {
   // Self-contained: nothing is fetched.
   for (const char* outside : {"src=", "href=", "<link", "@import", "url("})
     EXPECT_EQ(html.find(outside), std::string::npos) << outside;
+
+  // A gun axis up to 1 in steps of 0.2: ticks and values read as written (3 x 0.2 is not 0.6
+  // in a double, nor is 0.7f 0.7).
+  LevelRecord weak = Sample(1, "Level1", 4, 0.7f, 1, 25.0);
+  weak.damage = 1.f;
+  weak.fireRange = 15.f;
+  const std::string page = cuberun::BalanceReportHtml(std::vector<LevelRecord>{weak});
+  EXPECT_NE(page.find("class=\"ytick\">0.6</text>"), std::string::npos);
+  EXPECT_NE(page.find("fire rate at level 1: 0.7</title>"), std::string::npos) << "the float as the CSV has it";
+  EXPECT_EQ(page.find("0000000"), std::string::npos);
+  EXPECT_EQ(page.find("9999999"), std::string::npos);
 }
 
 TEST(BalanceReportTest, RefusesMissingOrMalformedInputWithStatusTwo) {
