@@ -36,7 +36,7 @@ const FinalTemplates::ChestContents kDefaultChests[] = {
 // Count 0 rows give levels 1 to 19, count 1 from 18, count 2 from 28: each platform chest
 // holds cubes of the rows around it.
 const FinalTemplates::ChestContents kPlatformChests[] = {
-    {8, {8, 9, 10}, 1, 0},
+    {6, {6, 7, 8}, 1, 0},
     {6, {22, 23, 24}, 1, 0},
     {6, {32, 33, 34}, 1, 1},
 };

@@ -1,9 +1,11 @@
-// Level 1 as the scene builds it, driven by a player whose guns have grown strong: the chests
-// of the list stand in the final rows, bullets open them while the run is held, their gifts
-// join the stack, and the level saves how many opened so that later levels skip them.
+// Level 1 as the scene builds it, driven by a player whose guns have grown strong, in both
+// variants of the final section: the chests of the list (or the platform chest) stand in the
+// final rows, bullets open them while the run is held, their gifts join the stack, and the
+// level saves what opened so that later levels skip it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "Engine/Log/Log.h"
@@ -14,26 +16,39 @@
 #include "Scripts/Runner/Gun.h"
 #include "Scripts/Runner/RunObject.h"
 #include "Scripts/Sections/GeneralControl.h"
+#include "Scripts/Services/FirebaseRemoteConfig.h"
 #include "Scripts/Track/Chest.h"
 #include "Scripts/Track/FinalSection.h"
 #include "tests/Scripts/Flow/GameTestDriver.h"
 
 namespace {
 
-TEST(ChestRunTest, AStrongRunOpensTheFirstChestAndTheStackKeepsItsGifts) {
+struct Variant {
+  const char* what;
+  bool morePlatforms;
+  std::size_t rows;
+};
+
+class ChestRunTest : public ::testing::TestWithParam<Variant> {};
+
+TEST_P(ChestRunTest, AStrongRunOpensTheFirstChestAndTheStackKeepsItsGifts) {
   GameTestDriver game;
   engine::LogCapture log;
   ASSERT_EQ(game.Boot(), 1);
   game.driver.Step(3);
   GeneralControl* control = GeneralControl::Instance();
   ASSERT_NE(control, nullptr);
+  FirebaseRemoteConfig* flags = FirebaseRemoteConfig::Instance();
+  ASSERT_NE(flags, nullptr);
+  flags->isMoreFinalPlatformVersion = GetParam().morePlatforms;
   control->RunnerSection();  // straight to the runner, as the development key does
   game.driver.RunSeconds(1.f);
   ASSERT_EQ(control->sectionType, GeneralControl::SectionType::RunSection);
   const FinalSection* section = FinalSection::Instance();
   ASSERT_NE(section, nullptr);
   ASSERT_TRUE(section->hasSpawnedFinalObtacles);
-  ASSERT_FALSE(section->spawnedChestlist.empty()) << "a new player meets the chests of the list";
+  EXPECT_EQ(section->finalMultipleObjects.size(), GetParam().rows);
+  ASSERT_FALSE(section->spawnedChestlist.empty()) << "a new player meets a chest";
   const Chest& first = *section->spawnedChestlist.front();
   const std::vector<int> gifts = first.giftNormalCubesLevel;
   ASSERT_FALSE(gifts.empty());
@@ -67,6 +82,11 @@ TEST(ChestRunTest, AStrongRunOpensTheFirstChestAndTheStackKeepsItsGifts) {
   const std::vector<int> saved = PlayerPrefsX::GetIntArray("cubeStackedLevelOrderArray", 1, 5);
   EXPECT_EQ(saved, stacked);
   EXPECT_EQ(SavedKeys::Read(SavedKeys::openedChestCount), opened);
+  EXPECT_TRUE(SavedKeys::Read(SavedKeys::hasReceivedPlatformChest));
 }
+
+INSTANTIATE_TEST_SUITE_P(BothVariants, ChestRunTest,
+                         ::testing::Values(Variant{"default", false, 23}, Variant{"morePlatforms", true, 19}),
+                         [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -168,8 +168,9 @@ TEST_F(ChestTest, TheGiftsLandInARowBeforeTheChestAndJoinThePlayersCubes) {
 }
 
 TEST_F(ChestTest, TwoOverlappingOpeningsHoldTheRunUntilBothHaveFinished) {
+  engine::LogCapture log;
   Chest* first = MakeChest(5.f, {2});
-  Chest* second = MakeChest(5.f, {2, 3, 4, 5}, 0, 0, {0.f, 0.f, 140.f});
+  Chest* second = MakeChest(5.f, {2, 3, 4}, 0, 1, {0.f, 0.f, 140.f});
   first->OnHitChest(5.f);
   driver->RunSeconds(1.f);
   second->OnHitChest(5.f);
@@ -180,7 +181,9 @@ TEST_F(ChestTest, TwoOverlappingOpeningsHoldTheRunUntilBothHaveFinished) {
   driver->RunSeconds(OpeningSeconds(4) - OpeningSeconds(1) + 1.f);
   EXPECT_EQ(section->openedChestCount, 2);
   EXPECT_TRUE(runner->canMove);
-  EXPECT_EQ(control->cubeListStacked.size(), 5u);
+  EXPECT_EQ(control->cubeListStacked.size(), 4u);
+  EXPECT_EQ(control->cubeListBomb.size(), 1u);
+  EXPECT_EQ(log.Count("StackGiftBombCube"), 1);
 }
 
 TEST_F(ChestTest, NothingOpensOrRestartsTheRunOnceItHasEnded) {
