@@ -1,6 +1,7 @@
 #include "Content/Templates/TrackTemplates.h"
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "Engine/Core/GameObject.h"
@@ -20,6 +21,7 @@
 #include "Scripts/Cubes/CubeSpawner.h"
 #include "Scripts/Gates/Gate.h"
 #include "Scripts/Runner/BulletShooter.h"
+#include "Scripts/Runner/Gun.h"
 #include "Scripts/Track/CubeUpPanel.h"
 #include "Scripts/Track/Man.h"
 #include "Scripts/Track/Obstacle.h"
@@ -296,25 +298,31 @@ Gate* TrackTemplates::BuildGate(int wallBricks) {
   gate->gateTypeText = Label(t, "GateTypeText", {0.f, 2.55f, kFace}, 0.45f);
   gate->valueText = Label(t, "ValueText", {0.f, 1.8f, kFace}, 0.8f);
   // The icons where a value gate shows its number: a plus for another gun, a fan of barrels
-  // as wide as the spread it gives.
+  // turned as the bullets of the pattern leave (three times wider, to be read from afar).
   engine::GameObject* plus = Child(t, "GunPlusIcon", {0.f, 1.75f, kFace});
-  Shape(plus->transform(), "Across", engine::PrimitiveType::Cube, {}, {0.7f, 0.2f, 0.05f}, "GateIcon", kGateIcon);
-  Shape(plus->transform(), "Up", engine::PrimitiveType::Cube, {}, {0.2f, 0.7f, 0.05f}, "GateIcon", kGateIcon);
+  Shape(plus->transform(), "Across", engine::PrimitiveType::Cube, {}, {0.9f, 0.26f, 0.05f}, "GateIcon", kGateIcon);
+  Shape(plus->transform(), "Up", engine::PrimitiveType::Cube, {}, {0.26f, 0.9f, 0.05f}, "GateIcon", kGateIcon);
   gate->gunPlusIcon = plus;
-  const char* spreadNames[] = {"DoubleShootIcon", "TripleShootIcon", "PentaShootIcon"};
-  engine::Ref<engine::GameObject>* spreadIcons[] = {&gate->doubleShootIcon, &gate->tripleShootIcon, &gate->pentaShootIcon};
-  const int barrels[] = {2, 3, 5};
-  for (int s = 0; s < 3; ++s) {
-    engine::GameObject* icon = Child(t, spreadNames[s], {0.f, 1.5f, kFace});
-    for (int b = 0; b < barrels[s]; ++b) {
-      const float turn = static_cast<float>(b) - 0.5f * static_cast<float>(barrels[s] - 1);
-      // Each barrel turns about the icon's foot, fanning upwards.
+  const struct {
+    const char* name;
+    Gun::ShootType pattern;
+    engine::Ref<engine::GameObject>* icon;
+  } spreads[] = {
+      {"DoubleShootIcon", Gun::ShootType::doubleShoot, &gate->doubleShootIcon},
+      {"TripleShootIcon", Gun::ShootType::tripleShoot, &gate->tripleShootIcon},
+      {"PentaShootIcon", Gun::ShootType::pentaShoot, &gate->pentaShootIcon},
+  };
+  for (const auto& spread : spreads) {
+    engine::GameObject* icon = Child(t, spread.name, {0.f, 1.35f, kFace});
+    const std::span<const float> yaws = Gun::SpreadAngles(spread.pattern);
+    for (std::size_t b = 0; b < yaws.size(); ++b) {
+      // Each barrel turns about the icon's foot; a bullet turned towards +x leans right.
       engine::GameObject* pivot = Child(icon->transform(), "Barrel" + std::to_string(b));
-      pivot->transform().SetLocalEulerAngles({0.f, 0.f, -turn * 18.f});
-      Shape(pivot->transform(), "Mesh", engine::PrimitiveType::Cube, {0.f, 0.35f, 0.f}, {0.12f, 0.6f, 0.05f}, "GateIcon",
+      pivot->transform().SetLocalEulerAngles({0.f, 0.f, -3.f * yaws[b]});
+      Shape(pivot->transform(), "Mesh", engine::PrimitiveType::Cube, {0.f, 0.4f, 0.f}, {0.16f, 0.8f, 0.05f}, "GateIcon",
             kGateIcon);
     }
-    *spreadIcons[s] = icon;
+    *spread.icon = icon;
   }
   if (wallBricks > 0) {
     gate->hasWall = true;

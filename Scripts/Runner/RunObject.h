@@ -1,7 +1,7 @@
 #pragma once
 // The runner: carries the guns down the track under the player's steering, reacts to what it
-// drives into (boxes, obstacles, men, speed rays, chests, the finish line and the final rows),
-// is pushed back with a fire-rate penalty by what is solid, and ends the run, once.
+// drives into (gates, boxes, obstacles, men, speed rays, chests, the finish line and the final
+// rows), is pushed back with a fire-rate penalty by what is solid, and ends the run, once.
 #include <array>
 #include <vector>
 

@@ -318,11 +318,9 @@ TEST(RunObjectGateTest, EachGateTypeChangesEveryGunAndTheGateGoes) {
     GateRun run;
     for (auto& gun : run.runner->guns) gun->shootType = c.shootBefore;
     const engine::Ref<Gate> gate = run.Place(c.type, c.ratio, 0.f, 3.f);
-    engine::Collider* frame = gate->GetComponent<engine::Collider>();
     run.DriveTo(4.f);
     EXPECT_FALSE(run.runner->isMovingBack);
-    EXPECT_EQ(run.runner->triggeredGate.get(), gate.get());
-    EXPECT_FALSE(frame->enabled()) << "taken once";
+    EXPECT_FALSE(gate) << "a passed gate is removed";
     ASSERT_EQ(run.runner->guns.size(), static_cast<std::size_t>(c.guns));
     for (const auto& gun : run.runner->guns) {
       EXPECT_FLOAT_EQ(gun->fireRate, c.fireRate);
@@ -334,8 +332,6 @@ TEST(RunObjectGateTest, EachGateTypeChangesEveryGunAndTheGateGoes) {
       EXPECT_TRUE(run.runner->guns.back()->isFiring()) << "the new guns fire at once";
       EXPECT_FLOAT_EQ(run.runner->collider->size().x, 3.f * RunObject::kColliderWidthPerGun);
     }
-    run.scene.Drive();
-    EXPECT_FALSE(gate) << "a passed gate is removed";
     EXPECT_TRUE(run.scene.driver.log().Contains("Damage " + engine::LogFormat::Float(c.damage)));
   }
 }
@@ -397,8 +393,7 @@ TEST(RunObjectGateTest, AWallShotDownLetsTheRunnerThroughToTheGate) {
   EXPECT_TRUE(run.runner->hittedObjects.empty()) << "no push-back";
   EXPECT_FALSE(brick) << "its bricks fell";
   for (const auto& gun : run.runner->guns) EXPECT_GT(gun->damage, 10.f);
-  run.scene.Drive();
-  EXPECT_FALSE(gate);
+  EXPECT_FALSE(gate) << "taken";
 }
 
 // The end of a run: whatever ends it and however many things end it in one step, the level
