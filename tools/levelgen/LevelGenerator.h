@@ -12,9 +12,12 @@
 //   the levels (boss levels 20 % tighter). A mechanic joins the draw at its level and is
 //   placed early on that level so that the player meets it; see kIntroductions.
 // - Numbers: gates draw their start ratio (traps below zero from the level of gate traps);
-//   every blocking target gets a share of its fair limit (LevelRules.h) that rises from
-//   0.55 to 0.85 over the levels, 0.95 on boss levels. A target whose limit is too small
-//   for a meaningful number becomes an open box, a wall that cannot be fair is left off.
+//   every blocking target gets a share of its fair limit (LevelRules.h: what two guns can
+//   shoot before the runner reaches it) that rises from 0.5 to 0.8 over the levels, 0.9 on
+//   boss levels, less a random tenth or so. A target whose share would be too small to be
+//   worth a number is left out; a wall stays only where it asks at most 0.9 of its limit.
+//   Blocking targets stand at the end of a run-up kept clear in their lane, in the lane
+//   where what stands before them takes least of their fire.
 // - The last 16 units before the finish line carry only open boxes.
 // - UI switches: the capacity offer on every third level from 4, the infinite-cube offer on
 //   every third level from 5, the rate-us panel on levels 6, 15, 30 and 45.
