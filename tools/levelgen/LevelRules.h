@@ -7,18 +7,20 @@
 // x damage of one gun): an obstacle or a man starts at 8 D x ratio, a closed box's shell at
 // 8 D x closingRatio, a wall at 8 D x the walled gate's wall ratio. The run always starts
 // with two guns, so D cancels out of the question "can this target be broken before the
-// runner drives into it?": the guns deliver 2 D for as long as the target is in reach, and
-// the target needs 8 D x ratio. What decides is how long it is in reach: from the moment a
-// bullet can fly the fire range to it until the last bullet that lands before the runner
-// touches it, at the runner's speed, faster in a green ray. Anything in front of it in the bullets' lanes takes the bullets first: a
-// box or a gate until the runner has passed it, an obstacle or a man until it is broken
-// (the rule steps the runner along and hands each gun's fire to the first thing standing in
-// its lane within reach). A target is fair when, at some aim, the fire it gets before the
-// runner reaches it is at least its number.
+// runner drives into it?": each gun that reaches it delivers D a second while it is in
+// reach, and the target needs 8 D x ratio. What decides is how long that is: from the moment
+// a bullet can fly the fire range to it until the last bullet that lands before the runner
+// touches it (a shell opens 0.1 s after its last hit), at the runner's speed, faster in a
+// green ray. Anything in front of it in a gun's lane takes that gun's bullets first: a box
+// or a gate until the runner has passed it, an obstacle or a man until it is broken. The
+// rule steps the runner along and hands each gun's fire to the first thing standing in its
+// lane within reach; a target is fair when, at some aim, the fire it gets before the runner
+// reaches it is at least its number.
 //
 // The fire range counted is the one a player can have by the level: an empty range field
-// gives 20 units; the model assumes one cube of level (level - 4) / 3 laid on that field,
-// which stays below what a player merging at the pace of the final rows' rewards holds.
+// gives 20 units; the model assumes one cube of level (level - 4) / 3 laid on that field
+// (level 55: a level 17 cube, 41 units), which stays below what a player merging at the
+// pace of the final rows' rewards holds.
 #include <optional>
 #include <string>
 #include <vector>
