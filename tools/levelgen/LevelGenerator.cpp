@@ -359,7 +359,7 @@ class Builder {
         }
         Gate(side * kGateRowX, gateZ, ValueType(), Hundredths(rng_.Range(0.5f, 0.9f))).wall = true;
         const bool trap = rng_.Chance(0.5f);
-        Gate(-side * kGateRowX, gateZ, ValueType(), trap ? TrapRatio() : Hundredths(rng_.Range(0.05f, 0.2f)));
+        Gate(-side * kGateRowX, gateZ, ValueType(), trap ? TrapRatio() : Hundredths(rng_.Range(0.1f, 0.25f)));
         break;
       }
       case Beat::GreenRay:
