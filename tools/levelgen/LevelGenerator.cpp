@@ -108,7 +108,7 @@ class Builder {
 
   TrackLayout Build() {
     TrackLayout track;
-    const float length = 80.f + 3.f * static_cast<float>(level_ - kFirstGeneratedLevel);
+    const float length = 100.f + 3.f * static_cast<float>(level_ - kFirstGeneratedLevel);
     track.finishZ = std::round(boss_ ? length * 1.15f : length);
     const float end = track.finishZ - kCalmBeforeFinish;
     float z = TrackLayout::kStartRoom + 4.f;

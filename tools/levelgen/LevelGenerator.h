@@ -2,9 +2,9 @@
 // The level generator: levels 4 to 55 from a seed per level and the rules of LevelRules.h.
 //
 // How a level comes out (docs/levels.md says the same at more length):
-// - Length: the finish line stands at 80 + 3 units per level after level 4 (level 55: 233),
+// - Length: the finish line stands at 100 + 3 units per level after level 4 (level 55: 253),
 //   a tenth level (a boss level) 15 % further. At 8.75 units per second that is a run of
-//   9 to 31 s, which with the merge and upgrade sections and the final rows keeps a level
+//   11 to 31 s, which with the merge and upgrade sections and the final rows keeps a level
 //   within 20 to 120 s.
 // - Beats: the track is laid as a row of beats (boxes, a blocking target, a closed box, a
 //   gate row, a shoot-type gate, a walled gate row, a speed ray with boxes, a bullet shooter
