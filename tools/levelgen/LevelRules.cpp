@@ -142,7 +142,7 @@ float FairStrengthLimit(const std::vector<TrackPiece>& pieces, std::size_t index
   const float face = target.z - HalfDepth(target);
   // The last bullet that lands before the runner (at its fastest) touches the target.
   // A shell opens a moment after its last hit, and until then it pushes the runner back.
-  const float opening = target.kind == TrackPiece::Kind::CubeBox ? kShellOpenSeconds * kRunnerSpeed * kGreenRayFactor : 0.f;
+  const float opening = target.closed ? kShellOpenSeconds * kRunnerSpeed * kGreenRayFactor : 0.f;
   const float lastShot = face - kRunnerHalfLength / (1.f - kRunnerSpeed * kGreenRayFactor / kBulletSpeed) - opening;
   // Fire on what stands before the target in its lanes counts from two reaches back.
   const float first = std::max(0.f, face - 2.f * range);
@@ -168,15 +168,13 @@ float FairStrengthLimit(const std::vector<TrackPiece>& pieces, std::size_t index
   std::vector<float> left(pieces.size());
   for (int a = 0; a <= aims; ++a) {
     const float aim = lo + static_cast<float>(a) * kAimStep;
-    struct Lane {
-      std::vector<std::size_t> pieces;  // in front, nearest first
-    };
-    std::vector<Lane> lanes;
+    // For each gun that reaches the target: what stands in front of it in its lane, nearest first.
+    std::vector<std::vector<std::size_t>> lanes;
     for (const float x : {aim - gun, aim + gun}) {
       if (std::abs(x - target.x) > half) continue;
-      Lane& lane = lanes.emplace_back();
+      auto& lane = lanes.emplace_back();
       for (const std::size_t j : front) {
-        if (InLane(pieces[j], x)) lane.pieces.push_back(j);
+        if (InLane(pieces[j], x)) lane.push_back(j);
       }
     }
     if (lanes.empty()) continue;
@@ -189,9 +187,9 @@ float FairStrengthLimit(const std::vector<TrackPiece>& pieces, std::size_t index
       bool fast = false;
       for (const auto& [a0, a1] : rays) fast |= mid >= a0 && mid < a1;
       const float seconds = (std::min(z + kSimStep, lastShot) - z) / (kRunnerSpeed * (fast ? kGreenRayFactor : 1.f));
-      for (const Lane& lane : lanes) {
+      for (const auto& lane : lanes) {
         bool taken = false;
-        for (const std::size_t j : lane.pieces) {
+        for (const std::size_t j : lane) {
           const TrackPiece& p = pieces[j];
           const float pFace = p.z - HalfDepth(p);
           if (z + kRunnerHalfLength >= pFace) continue;  // driven past (or into)

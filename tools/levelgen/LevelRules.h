@@ -21,7 +21,6 @@
 // gives 20 units; the model assumes one cube of level (level - 4) / 3 laid on that field
 // (level 55: a level 17 cube, 41 units), which stays below what a player merging at the
 // pace of the final rows' rewards holds.
-#include <optional>
 #include <string>
 #include <vector>
 
