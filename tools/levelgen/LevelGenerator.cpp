@@ -91,6 +91,10 @@ enum class Beat { Boxes, Blocker, ClosedBox, GateRow, ShootGate, WalledGateRow, 
 constexpr int kGunPlus = 3, kDoubleShoot = 4, kTripleShoot = 5, kPentaShoot = 6;
 // Two gates of a row stand this far either side of the middle (each is 3.6 wide).
 constexpr float kGateRowX = 1.9f;
+// The most of its fair limit a blocking target asks, on the last level and on boss levels
+// (the rest is the player's margin for missed shots, push-backs and a late aim).
+constexpr float kMostShare = 0.8f;
+constexpr float kBossShare = 0.9f;
 // A blocking target asks at least this share of 8 D, or it is not worth standing there.
 constexpr float kLeastRatio = 0.15f;
 
@@ -104,7 +108,7 @@ class Builder {
 
   TrackLayout Build() {
     TrackLayout track;
-    const float length = 80.f + 3.f * static_cast<float>(level_ - kFirstGeneratedLevel);
+    const float length = 100.f + 3.f * static_cast<float>(level_ - kFirstGeneratedLevel);
     track.finishZ = std::round(boss_ ? length * 1.15f : length);
     const float end = track.finishZ - kCalmBeforeFinish;
     float z = TrackLayout::kStartRoom + 4.f;
@@ -191,7 +195,7 @@ class Builder {
   }
 
   // The stretch over which a bullet reaches a target before the runner does.
-  float Reach() const { return AssumedFireRange(level_) * (1.f + kRunnerSpeed / kBulletSpeed); }
+  float Reach() const { return AssumedFireRange(level_); }
 
   // A blocking target stands at the end of a run-up kept clear in its lane: a wall at the
   // end of the whole reach (it is as strong as the fire allows early on), the others at a
@@ -355,7 +359,7 @@ class Builder {
         }
         Gate(side * kGateRowX, gateZ, ValueType(), Hundredths(rng_.Range(0.5f, 0.9f))).wall = true;
         const bool trap = rng_.Chance(0.5f);
-        Gate(-side * kGateRowX, gateZ, ValueType(), trap ? TrapRatio() : Hundredths(rng_.Range(0.05f, 0.2f)));
+        Gate(-side * kGateRowX, gateZ, ValueType(), trap ? TrapRatio() : Hundredths(rng_.Range(0.1f, 0.25f)));
         break;
       }
       case Beat::GreenRay:
@@ -406,14 +410,14 @@ class Builder {
   // Blocking targets get their numbers front to back: what stands before a target takes
   // its share of the fire first, so its own limit is known only once those are priced.
   void Price() {
-    const float share = boss_ ? 0.95f : 0.55f + 0.3f * t_;
+    const float share = boss_ ? kBossShare : 0.5f + (kMostShare - 0.5f) * t_;
     for (std::size_t i = 0; i < pieces_.size(); ++i) {
       TrackPiece& p = pieces_[i];
       const bool target = p.kind == Kind::Obstacle || p.kind == Kind::Man || (p.kind == Kind::CubeBox && p.closed);
       if (!target && !p.wall) continue;
       const float limit = FairStrengthLimit(pieces_, i, level_);
       if (p.wall) {
-        p.wall = limit >= kWallRatio;
+        p.wall = limit * kBossShare >= kWallRatio;
         continue;
       }
       const float ratio = HundredthsDown(limit * share * rng_.Range(0.85f, 1.f));

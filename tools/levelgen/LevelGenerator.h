@@ -2,9 +2,9 @@
 // The level generator: levels 4 to 55 from a seed per level and the rules of LevelRules.h.
 //
 // How a level comes out (docs/levels.md says the same at more length):
-// - Length: the finish line stands at 80 + 3 units per level after level 4 (level 55: 233),
+// - Length: the finish line stands at 100 + 3 units per level after level 4 (level 55: 253),
 //   a tenth level (a boss level) 15 % further. At 8.75 units per second that is a run of
-//   9 to 31 s, which with the merge and upgrade sections and the final rows keeps a level
+//   11 to 31 s, which with the merge and upgrade sections and the final rows keeps a level
 //   within 20 to 120 s.
 // - Beats: the track is laid as a row of beats (boxes, a blocking target, a closed box, a
 //   gate row, a shoot-type gate, a walled gate row, a speed ray with boxes, a bullet shooter
@@ -12,9 +12,12 @@
 //   the levels (boss levels 20 % tighter). A mechanic joins the draw at its level and is
 //   placed early on that level so that the player meets it; see kIntroductions.
 // - Numbers: gates draw their start ratio (traps below zero from the level of gate traps);
-//   every blocking target gets a share of its fair limit (LevelRules.h) that rises from
-//   0.55 to 0.85 over the levels, 0.95 on boss levels. A target whose limit is too small
-//   for a meaningful number becomes an open box, a wall that cannot be fair is left off.
+//   every blocking target gets a share of its fair limit (LevelRules.h: what two guns can
+//   shoot before the runner reaches it) that rises from 0.5 to 0.8 over the levels, 0.9 on
+//   boss levels, less a random tenth or so. A target whose share would be too small to be
+//   worth a number is left out; a wall stays only where it asks at most 0.9 of its limit.
+//   Blocking targets stand at the end of a run-up kept clear in their lane, in the lane
+//   where what stands before them takes least of their fire.
 // - The last 16 units before the finish line carry only open boxes.
 // - UI switches: the capacity offer on every third level from 4, the infinite-cube offer on
 //   every third level from 5, the rate-us panel on levels 6, 15, 30 and 45.

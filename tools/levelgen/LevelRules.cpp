@@ -10,10 +10,11 @@ namespace levelgen {
 namespace {
 
 constexpr float kBulletRadius = 0.1f;
-constexpr float kAimStep = 0.05f;
+constexpr float kAimStep = 0.1f;
+constexpr float kSimStep = 0.25f;
 // Pieces closer along the track than this stand side by side (a gate row), not in front.
 constexpr float kSameRow = 0.5f;
-// Along the track every solid piece takes about this much either side of its z.
+// Along the track every solid piece takes at most this much either side of its z.
 constexpr float kHalfDepth = 0.8f;
 
 bool IsRay(const TrackPiece& p) { return p.kind == TrackPiece::Kind::GreenRay || p.kind == TrackPiece::Kind::RedRay; }
@@ -71,7 +72,7 @@ float AssumedFireRange(int level) {
 
 float HalfWidth(const TrackPiece& piece) {
   switch (piece.kind) {
-    case TrackPiece::Kind::CubeBox: return piece.closed ? 0.84f : 0.8f;
+    case TrackPiece::Kind::CubeBox: return 0.8f;
     case TrackPiece::Kind::Obstacle: return 1.2f;
     case TrackPiece::Kind::Man: return 0.5f;
     case TrackPiece::Kind::GreenRay:
@@ -122,44 +123,94 @@ float TravelSeconds(const std::vector<TrackPiece>& pieces, float z0, float z1) {
   return (z1 - z0 - covered) / kRunnerSpeed + covered / (kRunnerSpeed * kGreenRayFactor);
 }
 
+float HalfDepth(const TrackPiece& piece) {
+  switch (piece.kind) {
+    case TrackPiece::Kind::CubeBox: return 0.8f;
+    case TrackPiece::Kind::Obstacle:
+    case TrackPiece::Kind::BulletShooter: return 0.5f;
+    case TrackPiece::Kind::Man: return 0.4f;
+    case TrackPiece::Kind::Gate: return 0.1f;
+    default: return 0.f;
+  }
+}
+
 float FairStrengthLimit(const std::vector<TrackPiece>& pieces, std::size_t index, int level) {
   const TrackPiece& target = pieces[index];
   // A sliding target leaves the lanes it was aimed at.
   if (target.moving) return -1.f;
   const float range = AssumedFireRange(level);
-  // A bullet flies its range while the target comes towards it; the last bullets must land
-  // before the runner (at its fastest) touches the target.
-  const float reachStart = target.z - range * (1.f + kRunnerSpeed / kBulletSpeed);
-  const float contact = target.z - kRunnerHalfLength * (1.f + kRunnerSpeed * kGreenRayFactor / kBulletSpeed);
+  const float face = target.z - HalfDepth(target);
+  // The last bullet that lands before the runner (at its fastest) touches the target.
+  // A shell opens a moment after its last hit, and until then it pushes the runner back.
+  const float opening = target.closed ? kShellOpenSeconds * kRunnerSpeed * kGreenRayFactor : 0.f;
+  const float lastShot = face - kRunnerHalfLength / (1.f - kRunnerSpeed * kGreenRayFactor / kBulletSpeed) - opening;
+  // Fire on what stands before the target in its lanes counts from two reaches back.
+  const float first = std::max(0.f, face - 2.f * range);
+  const float fireStep = kFairMargin / kStrengthPerRatio;  // strength ratio one gun takes a second
+
+  // Where the runner drives faster: overlapping a green ray's strip.
+  std::vector<std::pair<float, float>> rays;
+  for (const TrackPiece& p : pieces) {
+    const float reach = kSpeedRayHalfLength + kRunnerHalfLength;
+    if (p.kind == TrackPiece::Kind::GreenRay) rays.emplace_back(p.z - reach, p.z + reach);
+  }
+  std::vector<std::size_t> front;
+  for (std::size_t j = 0; j < pieces.size(); ++j) {
+    const TrackPiece& p = pieces[j];
+    if (j != index && TakesBullets(p) && p.z < target.z - kSameRow && p.z - HalfDepth(p) > first) front.push_back(j);
+  }
+  std::sort(front.begin(), front.end(), [&](std::size_t a, std::size_t b) { return pieces[a].z < pieces[b].z; });
+
   const float half = HalfWidth(target), gun = kGunSpacing * 0.5f;
   const float lo = std::max(-kRunnerLimitX, target.x - half - gun), hi = std::min(kRunnerLimitX, target.x + half + gun);
+  const int aims = static_cast<int>(std::floor((hi - lo) / kAimStep + 0.5f));
   float best = -std::numeric_limits<float>::infinity();
-  const int steps = static_cast<int>(std::floor((hi - lo) / kAimStep + 0.5f));
-  for (int s = 0; s <= steps; ++s) {
-    const float aim = lo + static_cast<float>(s) * kAimStep;
-    // Each gun that reaches the target fires on it from the time the last box or gate in its
-    // own lane is passed; a number in front that takes bullets of a lane is paid in full.
-    float fire = 0.f, taken = 0.f;
-    std::vector<const TrackPiece*> paid;
-    for (const float lane : {aim - gun, aim + gun}) {
-      if (std::abs(lane - target.x) > half) continue;
-      const auto inFront = [&](const TrackPiece& p) {
-        return &p != &target && TakesBullets(p) && p.z < target.z - kSameRow && InLane(p, lane);
-      };
-      float start = std::max(0.f, reachStart);
-      for (const TrackPiece& p : pieces) {
-        if (inFront(p) && HoldsFire(p)) start = std::max(start, p.z);
-      }
-      fire += kFairMargin * TravelSeconds(pieces, start, contact) / kStrengthPerRatio;
-      for (const TrackPiece& p : pieces) {
-        if (inFront(p) && !HoldsFire(p) && IsBlocking(p) && p.z > start) paid.push_back(&p);
+  std::vector<float> left(pieces.size());
+  for (int a = 0; a <= aims; ++a) {
+    const float aim = lo + static_cast<float>(a) * kAimStep;
+    // For each gun that reaches the target: what stands in front of it in its lane, nearest first.
+    std::vector<std::vector<std::size_t>> lanes;
+    for (const float x : {aim - gun, aim + gun}) {
+      if (std::abs(x - target.x) > half) continue;
+      auto& lane = lanes.emplace_back();
+      for (const std::size_t j : front) {
+        if (InLane(pieces[j], x)) lane.push_back(j);
       }
     }
-    if (fire == 0.f) continue;
-    std::sort(paid.begin(), paid.end());
-    paid.erase(std::unique(paid.begin(), paid.end()), paid.end());
-    for (const TrackPiece* p : paid) taken += StrengthRatio(*p);
-    best = std::max(best, fire - taken);
+    if (lanes.empty()) continue;
+    for (const std::size_t j : front) left[j] = IsBlocking(pieces[j]) ? StrengthRatio(pieces[j]) : 0.f;
+    // Step the runner forward; each gun's bullets go to the first thing in its lane that
+    // still stands within reach.
+    float fire = 0.f;
+    for (float z = first; z < lastShot; z += kSimStep) {
+      const float mid = z + kSimStep * 0.5f;
+      bool fast = false;
+      for (const auto& [a0, a1] : rays) fast |= mid >= a0 && mid < a1;
+      const float seconds = (std::min(z + kSimStep, lastShot) - z) / (kRunnerSpeed * (fast ? kGreenRayFactor : 1.f));
+      for (const auto& lane : lanes) {
+        bool taken = false;
+        for (const std::size_t j : lane) {
+          const TrackPiece& p = pieces[j];
+          const float pFace = p.z - HalfDepth(p);
+          if (z + kRunnerHalfLength >= pFace) continue;  // driven past (or into)
+          if (pFace - z > range) {
+            taken = true;  // out of reach, and so is all behind it
+            break;
+          }
+          if (left[j] > 0.f) {
+            left[j] -= fireStep * seconds;
+            taken = true;
+            break;
+          }
+          if (HoldsFire(p)) {
+            taken = true;
+            break;
+          }
+        }
+        if (!taken && face - z <= range) fire += fireStep * seconds;
+      }
+    }
+    best = std::max(best, fire);
   }
   return best;
 }

@@ -1,6 +1,7 @@
 // The shipped level files: the generated ones are what the generator writes today, and
 // every level, hand-made or generated, loads cleanly, carries its switches and keeps the
-// track rules; the generated levels show the mechanics the generator promises.
+// track rules; the generated levels bring in their mechanics level by level, make boss
+// levels tougher and tracks longer.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -55,30 +56,14 @@ TEST(LevelFilesTest, EveryLevelLoadsCleanlyWithItsSwitchesAndKeepsTheTrackRules)
   }
 }
 
-TEST(LevelFilesTest, TheGeneratedLevelsShowEveryMechanicAndTheBossLevelsAreTougher) {
+TEST(LevelFilesTest, TheGeneratedLevelsShowEveryKindOfPieceAndTheBossLevelsAreTougher) {
   std::set<Kind> kinds;
-  std::set<int> gateTypes;
-  bool wall = false, trap = false, movingGate = false, movingBox = false, closed = false, held = false, certain = false;
   for (int level = levelgen::kFirstGeneratedLevel; level <= levelgen::kLastGeneratedLevel; ++level) {
     const auto data = LevelData::Load(level);
     ASSERT_TRUE(data.has_value()) << level;
-    for (const TrackPiece& p : data->track.pieces) {
-      kinds.insert(p.kind);
-      if (p.kind == Kind::Gate) {
-        gateTypes.insert(p.gateType);
-        trap |= p.ratio < 0.f;
-        movingGate |= p.moving;
-      }
-      wall |= p.wall;
-      movingBox |= p.kind == Kind::CubeBox && p.moving;
-      closed |= p.closed;
-      held |= p.hasCube;
-      certain |= p.certainLevel;
-    }
+    for (const TrackPiece& p : data->track.pieces) kinds.insert(p.kind);
   }
   EXPECT_EQ(kinds.size(), 7u) << "every kind of track piece";
-  EXPECT_EQ(gateTypes, (std::set<int>{0, 1, 2, 3, 4, 5, 6}));
-  EXPECT_TRUE(wall && trap && movingGate && movingBox && closed && held && certain);
 
   // A boss level asks more of the guns than the level before it: more blocking strength
   // per unit of track.
@@ -93,6 +78,41 @@ TEST(LevelFilesTest, TheGeneratedLevelsShowEveryMechanicAndTheBossLevelsAreTough
   for (int boss = 10; boss <= levelgen::kLastGeneratedLevel; boss += 10) {
     ASSERT_TRUE(levelgen::IsBossLevel(boss));
     EXPECT_GT(strengthPerLength(boss), strengthPerLength(boss - 1)) << "level " << boss;
+  }
+}
+
+TEST(LevelFilesTest, EachMechanicFirstAppearsOnTheLevelItJoins) {
+  using Is = bool (*)(const TrackPiece&);
+  const struct {
+    const char* mechanic;
+    int level;
+    Is is;
+  } cases[] = {
+      {"closed box", 4, [](const TrackPiece& p) { return p.closed; }},
+      {"held box", 4, [](const TrackPiece& p) { return p.hasCube; }},
+      {"sliding box", 5, [](const TrackPiece& p) { return p.kind == Kind::CubeBox && p.moving; }},
+      {"value gate", 6, [](const TrackPiece& p) { return p.kind == Kind::Gate && p.gateType < 3; }},
+      {"one more gun", 7, [](const TrackPiece& p) { return p.kind == Kind::Gate && p.gateType == 3; }},
+      {"trap gate", 8, [](const TrackPiece& p) { return p.kind == Kind::Gate && p.ratio < 0.f; }},
+      {"known good cube", 10, [](const TrackPiece& p) { return p.certainLevel; }},
+      {"red ray", 12, [](const TrackPiece& p) { return p.kind == Kind::RedRay; }},
+      {"double shot", 14, [](const TrackPiece& p) { return p.kind == Kind::Gate && p.gateType == 4; }},
+      {"wall", 16, [](const TrackPiece& p) { return p.wall; }},
+      {"bullet shooter", 18, [](const TrackPiece& p) { return p.kind == Kind::BulletShooter; }},
+      {"triple shot", 22, [](const TrackPiece& p) { return p.kind == Kind::Gate && p.gateType == 5; }},
+      {"sliding gate", 25, [](const TrackPiece& p) { return p.kind == Kind::Gate && p.moving; }},
+      {"penta shot", 35, [](const TrackPiece& p) { return p.kind == Kind::Gate && p.gateType == 6; }},
+  };
+  for (const auto& c : cases) {
+    int first = 0;
+    for (int level = levelgen::kFirstGeneratedLevel; level <= levelgen::kLastGeneratedLevel && first == 0; ++level) {
+      const auto data = LevelData::Load(level);
+      ASSERT_TRUE(data.has_value()) << level;
+      for (const TrackPiece& p : data->track.pieces) {
+        if (c.is(p)) first = level;
+      }
+    }
+    EXPECT_EQ(first, c.level) << c.mechanic;
   }
 }
 

@@ -7,6 +7,19 @@
 #include <vector>
 
 #include "Content/Scenes/LevelData.h"
+#include "Content/Templates/GameTemplates.h"
+#include "Content/Templates/TrackTemplates.h"
+#include "Engine/Core/GameObject.h"
+#include "Engine/Core/HeadlessDriver.h"
+#include "Engine/Core/Transform.h"
+#include "Engine/Physics/BoxCollider.h"
+#include "Scripts/Cubes/CubeSpawner.h"
+#include "Scripts/Gates/Gate.h"
+#include "Scripts/Runner/BulletShooter.h"
+#include "Scripts/Runner/Gun.h"
+#include "Scripts/Track/Man.h"
+#include "Scripts/Track/Obstacle.h"
+#include "Scripts/Track/SpeedChangerRay.h"
 #include "tools/levelgen/LevelRules.h"
 
 namespace {
@@ -37,8 +50,8 @@ std::string Joined(const std::vector<std::string>& lines) {
 }
 
 TEST(LevelRulesTest, ABlockingTargetIsFairOnlyWhenItCanBeShotDownInTime) {
-  // Alone at z 40 on level 4 (range 20), a man gets 2.63 s of fire from two guns: at the
-  // margin that breaks 0.56 x 8 D.
+  // Alone at z 40 on level 4 (range 20), a man gets 2.15 s of fire from two guns, which
+  // breaks 0.54 x 8 D.
   const struct {
     const char* what;
     int level;
@@ -57,11 +70,13 @@ TEST(LevelRulesTest, ABlockingTargetIsFairOnlyWhenItCanBeShotDownInTime) {
        {Piece(Kind::GreenRay, 0.f, 30.f), Piece(Kind::Man, 0.f, 40.f, 0.5f)}, false},
       {"a red ray is not counted on", 4,
        {Piece(Kind::RedRay, 0.f, 30.f), Piece(Kind::Man, 0.f, 40.f, 0.6f)}, false},
-      {"the guns start at the start line", 4, {Piece(Kind::Man, 0.f, 12.f, 0.3f)}, false},
+      {"the guns start at the start line", 4, {Piece(Kind::Man, 0.f, 12.f, 0.35f)}, false},
       {"a bullet shooter in front sends the bullets on", 4,
        {Piece(Kind::BulletShooter, 0.f, 30.f), Piece(Kind::Man, 0.f, 40.f, 0.5f)}, true},
-      {"a man in front shares the fire with the one behind", 4,
-       {Piece(Kind::Man, 0.f, 34.f, 0.3f), Piece(Kind::Man, 0.f, 40.f, 0.3f)}, false},
+      {"a man in front takes the fire until he falls", 4,
+       {Piece(Kind::Man, 0.f, 34.f, 0.45f), Piece(Kind::Man, 0.f, 40.f, 0.3f)}, false},
+      {"one who falls early leaves enough for the one behind", 4,
+       {Piece(Kind::Man, 0.f, 34.f, 0.3f), Piece(Kind::Man, 0.f, 40.f, 0.3f)}, true},
       {"two men apart in their own lanes", 4,
        {Piece(Kind::Man, -2.f, 34.f, 0.3f), Piece(Kind::Man, 2.f, 40.f, 0.3f)}, true},
       {"a man holding a box leaves it in the lane", 4,
@@ -127,6 +142,35 @@ TEST(LevelRulesTest, TheAssumedFireRangeGrowsWithTheLevelFromTheEmptyField) {
   }
   // The range field with a level 17 cube: 20 + 17^2 x 50 / 676.
   EXPECT_NEAR(levelgen::AssumedFireRange(55), 41.375f, 1e-3f);
+}
+
+// The rules measure the track with the templates' own sizes and strengths: a template that
+// changes must take the rules with it.
+TEST(LevelRulesTest, TheRulesMeasureWithTheTemplatesOfTheTrack) {
+  engine::HeadlessDriver driver;
+  const TrackTemplates& t = TrackTemplates::Get();
+  const struct {
+    Kind kind;
+    engine::GameObject* go;
+  } cases[] = {
+      {Kind::CubeBox, &t.cubeBox->gameObject()},
+      {Kind::Obstacle, &t.obstacle->gameObject()},
+      {Kind::Man, &t.man->gameObject()},
+      {Kind::BulletShooter, &t.bulletShooter->gameObject()},
+      {Kind::Gate, &t.gate->gameObject()},
+      {Kind::Gate, &t.walledGate->gameObject()},
+  };
+  for (const auto& c : cases) {
+    const auto* box = c.go->GetComponent<engine::BoxCollider>();
+    ASSERT_NE(box, nullptr) << c.go->name;
+    EXPECT_FLOAT_EQ(levelgen::HalfWidth(Piece(c.kind, 0.f, 20.f)), box->size().x * 0.5f) << c.go->name;
+  }
+  ASSERT_TRUE(t.walledGate->hasWall);
+  EXPECT_FLOAT_EQ(t.walledGate->wallStartRatio, levelgen::kWallRatio);
+  const engine::Transform& strip = t.greenRay->rayObj->transform();
+  EXPECT_FLOAT_EQ(strip.localScale().z * 0.5f, levelgen::kSpeedRayHalfLength);
+  EXPECT_FLOAT_EQ(strip.localScale().x * 0.5f, levelgen::HalfWidth(Piece(Kind::GreenRay, 0.f, 20.f)));
+  EXPECT_FLOAT_EQ(GameTemplates::Get().guns.front()->bulletSpeed, levelgen::kBulletSpeed);
 }
 
 }  // namespace

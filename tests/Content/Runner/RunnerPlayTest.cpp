@@ -21,6 +21,7 @@
 #include "Scripts/Sections/GeneralControl.h"
 #include "Scripts/Track/FinalSection.h"
 #include "tests/App/AppTestSupport.h"
+#include "tests/Content/Runner/PlayThrough.h"
 #include "tests/Content/Sections/ControlLayout.h"
 #include "tests/Scripts/Flow/GameTestDriver.h"
 
@@ -39,33 +40,10 @@ TEST(RunnerPlayTest, AFreshPlayerRunsLevelOneToTheRewardAndKeepsWhatHeCollected)
   GameTestDriver game;
   engine::LogCapture log;
   ASSERT_EQ(game.Boot(), 1);
+  ASSERT_NO_FATAL_FAILURE(play_through::ToTheRun(game, controls));
   GeneralControl* control = GeneralControl::Instance();
-  ASSERT_NE(control, nullptr);
-  game.driver.Step(3);
-  for (int shot = 0; shot < 5; ++shot) {
-    game.driver.Tap(controls["shoot"]);
-    game.driver.RunSeconds(0.5f);
-  }
-  game.driver.RunSeconds(3.f);
-  ASSERT_EQ(control->sectionType, Section::UpgradeSection);
-  ASSERT_FALSE(control->cubeListInMergeField.empty());
-  const engine::Vector3 v =
-      engine::Camera::main()->WorldToViewportPoint(control->cubeListInMergeField.front()->transform().position());
-  Drag(game.driver, {v.x, v.y}, controls["fireRateField"]);
-  game.driver.Step();
-  game.driver.Tap(controls["startRunButton"]);
-  game.driver.RunSeconds(0.5f);
-  ASSERT_EQ(control->sectionType, Section::RunSection);
-  ASSERT_TRUE(control->cubeListStacked.empty());
-
-  // The first press starts the run; holding and dragging steers.
-  game.driver.PointerDown({0.5f, 0.4f});
-  game.driver.Step();
-  game.driver.PointerMove({0.52f, 0.4f});
+  ASSERT_NO_FATAL_FAILURE(play_through::RunToTheEnd(game, 60.f));
   GameManager* manager = GameManager::Instance();
-  ASSERT_NE(manager, nullptr);
-  for (float t = 0.f; t < 60.f && !manager->levelEnd; t += engine::HeadlessDriver::kFrame) game.driver.Step();
-  game.driver.PointerUp({0.52f, 0.4f});
   ASSERT_TRUE(manager->levelEnd) << "the run never ended";
   EXPECT_TRUE(manager->levelSuccess);
   const RunObject* run = RunObject::Instance();

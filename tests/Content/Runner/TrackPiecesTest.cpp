@@ -23,35 +23,12 @@
 #include "Scripts/Services/FirebaseRemoteConfig.h"
 #include "Scripts/Track/Man.h"
 #include "Scripts/Track/Obstacle.h"
+#include "tests/Content/Runner/TrackManagers.h"
 #include "tests/Scripts/Runner/RunnerTestScene.h"
 
 namespace {
 
 constexpr float kLargestStep = 0.025f;
-
-template <class T>
-T* Idle(T* behaviour) {
-  behaviour->SetEnabled(false);
-  return behaviour;
-}
-
-// The managers the pieces read: the run's damage per second of 2 (a start value of 16 for a
-// ratio of 1, a gate limit of 20, a wall limit of 16), the cube templates, the session's
-// displays and bars under a world canvas.
-void BuildManagers(runner_test::RunnerTestScene& scene) {
-  scene.control->damagePerSecond = 2.f;
-  scene.control->cubePrefabList = GameTemplates::Get().cubes;
-  engine::GameObject* managers = engine::GameObject::Create("Managers");
-  Idle(managers->AddComponent<DataManager>())->starCapacityCount = 3;
-  Idle(managers->AddComponent<FirebaseRemoteConfig>());
-  GameManager* game = Idle(managers->AddComponent<GameManager>());
-  game->canvasWorld = &engine::UI::CreateCanvas("CanvasWorld", engine::Canvas::RenderMode::WorldSpace)->gameObject();
-  const TrackTemplates& track = TrackTemplates::Get();
-  game->cubeUp3StarObjPrefab = track.cubeUp3Stars;
-  game->cubeUp4StarObjPrefab = track.cubeUp4Stars;
-  game->closedBoxBarPrefab = track.closedBoxBar;
-  game->wallBarObjPrefab = track.wallBar;
-}
 
 TEST(TrackPiecesTest, EachPieceTakesTheShotsOfAGunAtRunnerHeight) {
   struct Case {
@@ -110,7 +87,8 @@ TEST(TrackPiecesTest, EachPieceTakesTheShotsOfAGunAtRunnerHeight) {
     SCOPED_TRACE(c.what);
     runner_test::RunnerTestScene scene;
     engine::Time::SetFixedDeltaTime(kLargestStep);
-    BuildManagers(scene);
+    // The run's damage per second of 2: a start value of 16 for a ratio of 1.
+    runner_test::BuildTrackManagers(scene, 2.f);
     engine::GameObject* track = engine::GameObject::Create("Track");
     TrackPiece piece = c.piece;
     piece.z = 6.f;
