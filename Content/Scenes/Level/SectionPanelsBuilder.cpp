@@ -169,9 +169,14 @@ void BuildBoostDisplay(engine::Transform& root, CanvasManager& canvas) {
   canvas.infiniteCubeBoostActivePanelTimerObj = timer;
 }
 
+// In a top corner, clear of the panels (which would cover it while they dim the screen) and
+// of the counters between the corners.
 engine::Button* SideButton(const char* name, engine::Transform& root, float anchorX, float side, const char* label) {
-  engine::Button* button = SceneUI::CreateButton(name, root, RectLayout::At({anchorX, 0.5f}, {side * 140.f, 150.f}, {230.f, 230.f}), label);
-  button->GetComponentInChildren<engine::Text>()->fontSize = 44.f;
+  engine::Button* button = SceneUI::CreateButton(name, root, RectLayout::At({anchorX, 1.f}, {side * 140.f, -330.f}, {230.f, 230.f}), label);
+  engine::Text* text = button->GetComponentInChildren<engine::Text>();
+  text->fontSize = 44.f;
+  text->wordWrap = false;
+  text->autoSize = true;
   if (auto* image = button->GetComponent<engine::Image>()) image->color = Color(1.f, 0.6f, 0.1f, 1.f);
   button->gameObject().SetActive(false);
   return button;

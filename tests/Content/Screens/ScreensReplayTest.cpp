@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/App/AppTestSupport.h"
+#include "tests/App/VirtualDisplay.h"
 
 namespace {
 
@@ -15,6 +17,7 @@ using cuberun::testing::ReadFile;
 using cuberun::testing::RunCuberun;
 using cuberun::testing::RunResult;
 using cuberun::testing::TempFolder;
+using cuberun::testing::VirtualDisplay;
 
 struct Play {
   int status = -1;
@@ -23,8 +26,8 @@ struct Play {
 };
 
 // A fresh data folder saved at `level`, then the script replayed on it until `frames` or the
-// game quits.
-Play Replay(const TempFolder& scratch, const std::string& script, int level, int frames) {
+// game quits; headless unless `window` names the display prefix of a window run.
+Play Replay(const TempFolder& scratch, const std::string& script, int level, int frames, const std::string& window = {}) {
   const std::string clock = "2026-03-01T09:00:00";
   const auto data = scratch / (script + "-data");
   EXPECT_EQ(RunCuberun({"--headless", "--frames", "0", "--clock", clock, "--data-dir", data.string()}, scratch.path()).status, 0);
@@ -32,9 +35,15 @@ Play Replay(const TempFolder& scratch, const std::string& script, int level, int
   const auto file = std::filesystem::path(__FILE__).parent_path() / (script + ".txt");
   EXPECT_TRUE(std::filesystem::exists(file)) << file;
   const auto logFile = scratch / (script + ".log");
-  const RunResult run = RunCuberun({"--headless", "--frames", std::to_string(frames), "--seed", "1592594996", "--clock", clock,
-                                    "--data-dir", data.string(), "--log", logFile.string(), "--replay", file.string()},
-                                   scratch.path());
+  std::vector<std::string> args = {"--frames", std::to_string(frames), "--seed", "1592594996", "--clock", clock,
+                                   "--data-dir", data.string(), "--log", logFile.string(), "--replay", file.string()};
+  // The window measures real time unless told otherwise: the script's frames must be the game's.
+  if (window.empty()) {
+    args.insert(args.begin(), "--headless");
+  } else {
+    args.insert(args.end(), {"--dt", "0.016666668"});
+  }
+  const RunResult run = RunCuberun(args, scratch.path(), window);
   EXPECT_EQ(run.status, 0) << run.err;
   return {run.status, ReadFile(logFile), RunCuberun({"prefs", "list", "--data-dir", data.string()}, scratch.path()).out};
 }
@@ -114,17 +123,29 @@ TEST(ScreensReplayTest, TheInfiniteCubeBoostLetsEightShotsLeaveTheStackWhole) {
   EXPECT_TRUE(Has(play.prefs, "canOpenInfiniteCubeSideButton int 1"));
 }
 
+// Both front-ends: the window takes Escape as the back key the way the script's BACK is taken.
 TEST(ScreensReplayTest, TheBackKeyWaitsForTheOffersDeclineThenClosesItThenQuitsWithTheProgressSaved) {
-  TempFolder scratch;
-  const Play play = Replay(scratch, "level_02_back_key", 2, 2000);
-  EXPECT_EQ(play.status, 0);
-  EXPECT_EQ(LinesWith(play.log, {"PanelManager:", "headless run ended"}),
-            (std::vector<std::string>{"PanelManager: back key on InfiniteCubeBoostPanel",
-                                      "PanelManager: back key on InfiniteCubeBoostPanel",
-                                      "PanelManager: back key with no pop-up panel open, quitting",
-                                      "cuberun: headless run ended after 261 frames"}));
-  EXPECT_TRUE(Has(play.prefs, "LEVELID int 2"));
-  EXPECT_TRUE(Has(play.prefs, "canOpenInfiniteCubeSideButton int 1")) << "the quit saved the offer's flag";
+  std::optional<VirtualDisplay> display;
+  if (VirtualDisplay::Installed()) display.emplace("1080x1920x24");
+  for (const bool window : {false, true}) {
+    if (window && !display) continue;  // no Xvfb here: the headless run stands alone
+    if (window && !display->ok()) {
+      ADD_FAILURE() << "Xvfb did not start";
+      continue;
+    }
+    TempFolder scratch;
+    const std::string prefix = window ? "SDL_AUDIODRIVER=dummy DISPLAY=" + display->name() : "";
+    const Play play = Replay(scratch, "level_02_back_key", 2, 400, prefix);
+    EXPECT_EQ(play.status, 0);
+    EXPECT_EQ(LinesWith(play.log, {"PanelManager:", "run ended"}),
+              (std::vector<std::string>{"PanelManager: back key on InfiniteCubeBoostPanel",
+                                        "PanelManager: back key on InfiniteCubeBoostPanel",
+                                        "PanelManager: back key with no pop-up panel open, quitting",
+                                        std::string("cuberun: ") + (window ? "window" : "headless") +
+                                            " run ended after 231 frames"}));
+    EXPECT_TRUE(Has(play.prefs, "LEVELID int 2"));
+    EXPECT_TRUE(Has(play.prefs, "canOpenInfiniteCubeSideButton int 1")) << "the quit saved the offer's flag";
+  }
 }
 
 }  // namespace
