@@ -43,6 +43,8 @@ class CanvasManager : public engine::Behaviour, public SceneSingleton<CanvasMana
   engine::Ref<engine::Image> transitionBlackPanel;
   engine::Ref<engine::Image> rainbowButtonCubeIcon;
   engine::Ref<engine::Image> bombButtonCubeIcon;
+  // The row of upgrade buttons of the merge section.
+  engine::Ref<engine::GameObject> upgradeButtonsObj;
 
   CanvasManager() = default;
   CanvasManager(const CanvasManager&) = default;

@@ -8,6 +8,7 @@
 #include "Engine/Device/Application.h"
 #include "Engine/Log/Log.h"
 #include "Engine/UI/Button.h"
+#include "Scripts/Flow/GameManager.h"
 #include "Scripts/Panels/PopUpPanel.h"
 #include "Scripts/Sections/GeneralControl.h"
 
@@ -32,6 +33,9 @@ void PanelManager::RemovePanel(engine::GameObject* panel) {
 }
 
 bool PanelManager::IsBackInputBlocked() {
+  // The runner section stays the scene's section after the level has ended, but the run is
+  // over: the level-end panels take the back key.
+  if (const GameManager* game = GameManager::Instance(); game && game->levelEnd) return false;
   const GeneralControl* control = GeneralControl::Instance();
   return control != nullptr && control->IsRunnerGameplayActive();
 }
@@ -50,6 +54,7 @@ void PanelManager::Update() {
     return;
   }
   const engine::Ref<engine::GameObject> newest = popUpPanels.back();
+  engine::Log::Info("PanelManager: back key on " + newest->name);
   if (const PopUpPanel* popUp = newest->GetComponent<PopUpPanel>(); popUp && popUp->backButton) {
     // Listed until its close has hidden it; a way out not offered yet (a delayed decline
     // button) leaves the panel open.

@@ -18,7 +18,7 @@ class PanelManager : public engine::Behaviour {
 
   void OnPopUpPanel(engine::GameObject* panel, bool isActive);
   void RemovePanel(engine::GameObject* panel);
-  // While the run is under way the back key does nothing.
+  // While the run is under way (until the level ends) the back key does nothing.
   static bool IsBackInputBlocked();
   // Quits the application; the engine saves the progress on the way out.
   void ExitGame();

@@ -252,6 +252,8 @@ void UIManager::CloseSpecialCubeButtons() {
     button->interactable = false;
     CloseUIObj(&button->gameObject(), false);
   }
+  // The upgrade buttons are spent between shots, not while cubes are carried to the fields.
+  if (c && c->upgradeButtonsObj && c->upgradeButtonsObj->activeSelf()) CloseUIObj(c->upgradeButtonsObj.get(), false);
 }
 
 void UIManager::CreateComboTextObj(engine::Vector3 cubePos, int n) {

@@ -92,7 +92,7 @@ class UIManager : public engine::Behaviour, public SceneSingleton<UIManager> {
   void SetActiveStartRunButton(bool active);
   void SetActiveGunManagerUIObjects(bool active);
   void AddListenerStartRunButton(std::function<void()> func);
-  // The rainbow, bomb and boost buttons at the end of the merge section.
+  // The rainbow, bomb, boost and upgrade buttons at the end of the merge section.
   void CloseSpecialCubeButtons();
   void CreateComboTextObj(engine::Vector3 cubePos, int n);
 

@@ -6,6 +6,7 @@
 #include "Content/Scenes/SceneUI.h"
 #include "Scripts/Flow/CanvasManager.h"
 #include "Scripts/Panels/PopUpPanel.h"
+#include "Scripts/Shop/UpgradeButton.h"
 #include "Scripts/UI/Panel.h"
 
 namespace {
@@ -169,12 +170,43 @@ void BuildBoostDisplay(engine::Transform& root, CanvasManager& canvas) {
   canvas.infiniteCubeBoostActivePanelTimerObj = timer;
 }
 
+// In a top corner, clear of the panels (which would cover it while they dim the screen) and
+// of the counters between the corners.
 engine::Button* SideButton(const char* name, engine::Transform& root, float anchorX, float side, const char* label) {
-  engine::Button* button = SceneUI::CreateButton(name, root, RectLayout::At({anchorX, 0.5f}, {side * 140.f, 150.f}, {230.f, 230.f}), label);
-  button->GetComponentInChildren<engine::Text>()->fontSize = 44.f;
+  engine::Button* button = SceneUI::CreateButton(name, root, RectLayout::At({anchorX, 1.f}, {side * 140.f, -330.f}, {230.f, 230.f}), label);
+  engine::Text* text = button->GetComponentInChildren<engine::Text>();
+  text->fontSize = 44.f;
+  text->wordWrap = false;
+  text->autoSize = true;
   if (auto* image = button->GetComponent<engine::Image>()) image->color = Color(1.f, 0.6f, 0.1f, 1.f);
   button->gameObject().SetActive(false);
   return button;
+}
+
+// A paid upgrade with its price, and at its right end the free one, tagged so that it keeps
+// its strength while the paid one cannot be afforded.
+void BuildUpgradeButton(engine::Transform& bar, const char* name, const char* title, DataManager::UpgradeType type, float x) {
+  engine::Button* paid = SceneUI::CreateButton(name, bar, RectLayout::Centered({330.f, 110.f}, {x, 0.f}), title);
+  engine::Text* label = paid->GetComponentInChildren<engine::Text>();
+  label->fontSize = 34.f;
+  label->wordWrap = false;
+  label->autoSize = true;
+  label->GetComponent<engine::RectTransform>()->Apply(RectLayout::At({0.f, 1.f}, {120.f, -30.f}, {220.f, 50.f}));
+  engine::Text* cost = SceneUI::CreateText("CostText", paid->transform(), RectLayout::At({0.f, 0.f}, {120.f, 32.f}, {220.f, 60.f}), "0", 44.f);
+  engine::Button* free = SceneUI::CreateButton("RewardedButton", paid->transform(), RectLayout::At({1.f, 0.5f}, {-50.f, 0.f}, {90.f, 90.f}), "FREE");
+  free->gameObject().tag = UpgradeButton::kRewardedButtonTag;
+  if (auto* image = free->GetComponent<engine::Image>()) image->color = Color(0.2f, 0.75f, 0.3f, 1.f);
+  engine::Text* freeLabel = free->GetComponentInChildren<engine::Text>();
+  freeLabel->fontSize = 28.f;
+  freeLabel->gameObject().tag = UpgradeButton::kRewardedButtonTag;
+  auto* upgrade = paid->gameObject().AddComponent<UpgradeButton>();
+  upgrade->upgradeType = type;
+  upgrade->costText = cost;
+  upgrade->upgradeButton = paid;
+  upgrade->rewardedButton = free;
+  paid->onClick.AddListener([ref = engine::Ref<UpgradeButton>(upgrade)] {
+    if (ref) ref->BuyUpgrade();
+  });
 }
 
 }  // namespace
@@ -199,4 +231,12 @@ void SectionPanelsBuilder::BuildSideButtons(LevelSceneParts& parts) {
   canvas->capacitySideButton = SideButton("CapacitySideButton", root, 0.f, 1.f, "4 STARS");
   canvas->infiniteCubeBoostSideButton = SideButton("InfiniteCubeBoostSideButton", root, 1.f, -1.f, "INFINITE");
   BuildBoostDisplay(root, *canvas);
+
+  // The merge section's purchases, in a row along the bottom edge under the special-cube
+  // buttons; they leave with those buttons when the section ends.
+  engine::GameObject* bar = SceneUI::CreateRect("UpgradeButtons", root, RectLayout::At({0.5f, 0.f}, {0.f, 70.f}, {1040.f, 120.f}));
+  BuildUpgradeButton(bar->transform(), "AddManButton", "ADD MAN", DataManager::UpgradeType::addMan, -350.f);
+  BuildUpgradeButton(bar->transform(), "MergeManButton", "MERGE MAN", DataManager::UpgradeType::mergeMan, 0.f);
+  BuildUpgradeButton(bar->transform(), "IncomeButton", "INCOME", DataManager::UpgradeType::income, 350.f);
+  canvas->upgradeButtonsObj = bar;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The information and offer panels of the sections: new cube, smallest cube, new gun, the
 // capacity and infinite-cube offers, each with the Panel holder the UI manager fills; and
-// under the dimmer, the offers' side buttons and the boost's countdown and timer.
+// under the dimmer, the offers' side buttons, the boost's countdown and timer and the row of
+// upgrade buttons.
 struct LevelSceneParts;
 
 class SectionPanelsBuilder {

@@ -2,6 +2,7 @@
 // controls.json keeps pressing the right things when the layout changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -51,7 +52,22 @@ TEST_F(ControlLayoutTest, ButtonPointsLieOnTheirButtons) {
       {"rateStar5", "RateUsPanel/RatePanel/Stars/Star5"},
       {"rateButton", "RateUsPanel/RatePanel/RateButton"},
       {"rateLater", "RateUsPanel/RatePanel/LaterButton"},
+      {"upgradeAddMan", "UpgradeButtons/AddManButton"},
+      {"upgradeAddManFree", "UpgradeButtons/AddManButton/RewardedButton"},
+      {"upgradeMergeMan", "UpgradeButtons/MergeManButton"},
+      {"upgradeMergeManFree", "UpgradeButtons/MergeManButton/RewardedButton"},
+      {"upgradeIncome", "UpgradeButtons/IncomeButton"},
+      {"upgradeIncomeFree", "UpgradeButtons/IncomeButton/RewardedButton"},
   };
+  // A paid upgrade's point is beside its free button, which lies above it.
+  for (const auto& [paid, free] : {std::pair{"upgradeAddMan", "upgradeAddManFree"},
+                                   std::pair{"upgradeMergeMan", "upgradeMergeManFree"},
+                                   std::pair{"upgradeIncome", "upgradeIncomeFree"}}) {
+    const auto it = std::find_if(std::begin(cases), std::end(cases),
+                                 [free = std::string_view(free)](const auto& c) { return c.control == free; });
+    ASSERT_NE(it, std::end(cases));
+    EXPECT_FALSE(Covers(*GameTestDriver::FindPath("Canvas", it->path), controls[paid])) << paid;
+  }
   // Every published button is in the table: a point added without its control is caught.
   std::set<std::string> buttons;
   for (const auto& c : cases) buttons.insert(c.control);

@@ -132,28 +132,34 @@ TEST_F(PanelManagerTest, APanelWithItsOwnWayOutIsClosedThroughIt) {
 TEST_F(PanelManagerTest, BackDuringTheRunDoesNothing) {
   auto* control = engine::GameObject::Create("GeneralControl")->AddComponent<GeneralControl>();
   control->SetEnabled(false);
+  auto* game = engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
+  game->SetEnabled(false);
   struct Case {
     GeneralControl::SectionType section;
     bool startRun;
+    bool levelEnd;
     bool blocked;
   };
   const Case cases[] = {
-      {GeneralControl::SectionType::RunSection, true, true},
-      {GeneralControl::SectionType::RunSection, false, false},  // waiting for the start button
-      {GeneralControl::SectionType::UpgradeSection, false, false},
-      {GeneralControl::SectionType::MergeSection, false, false},
+      {GeneralControl::SectionType::RunSection, true, false, true},
+      {GeneralControl::SectionType::RunSection, true, true, false},    // the run is over: the level-end panels
+      {GeneralControl::SectionType::RunSection, false, false, false},  // waiting for the start button
+      {GeneralControl::SectionType::UpgradeSection, false, false, false},
+      {GeneralControl::SectionType::MergeSection, false, false, false},
   };
   for (const Case& c : cases) {
     control->sectionType = c.section;
     control->startRun = c.startRun;
+    game->levelEnd = c.levelEnd;
     panels[0]->SetActive(true);
     Back();
-    EXPECT_EQ(PanelManager::IsBackInputBlocked(), c.blocked) << static_cast<int>(c.section);
-    EXPECT_EQ(panels[0]->activeSelf(), c.blocked) << static_cast<int>(c.section);
+    EXPECT_EQ(PanelManager::IsBackInputBlocked(), c.blocked) << static_cast<int>(c.section) << c.levelEnd;
+    EXPECT_EQ(panels[0]->activeSelf(), c.blocked) << static_cast<int>(c.section) << c.levelEnd;
     panels[0]->SetActive(false);
   }
   control->sectionType = GeneralControl::SectionType::RunSection;
   control->startRun = true;
+  game->levelEnd = false;
   Back();
   EXPECT_FALSE(QuitAsked());
 }
