@@ -99,19 +99,26 @@ void EffectDrawer::DrawParticles(const engine::ParticleSystem& system) {
 }
 
 void EffectDrawer::DrawTrail(const engine::TrailRenderer& trail) {
-  const auto& points = trail.points();
-  if (points.size() < 2) return;
-  const float n = static_cast<float>(points.size() - 1);
+  const int count = trail.positionCount();
+  if (count == 0) return;
+  // The laid points, oldest first, then the object itself: the ribbon reaches the head
+  // between two points, as the trail of a moving object should.
+  const engine::Vector3 head = trail.transform().position();
+  const bool headLaid = (head - trail.GetPosition(count - 1)).sqrMagnitude() < 1e-8f;
+  const int total = headLaid ? count : count + 1;
+  if (total < 2) return;
+  const float n = static_cast<float>(total - 1);
   float px = 0, py = 0;
   bool have = false;
-  for (std::size_t i = 0; i < points.size(); ++i) {
+  for (int i = 0; i < total; ++i) {
+    const engine::Vector3 world = i < count ? trail.GetPosition(i) : head;
     float x, y, depth;
-    if (!Project(points[i].position, x, y, depth)) {
+    if (!Project(world, x, y, depth)) {
       have = false;
       continue;
     }
     if (have) {
-      // Points run oldest first: the ribbon narrows and fades toward its old end.
+      // The ribbon narrows and fades toward its old end.
       const float k = static_cast<float>(i) / n;
       const float width = trail.endWidth + (trail.startWidth - trail.endWidth) * k;
       const engine::Color c = engine::Color::Lerp(trail.endColor, trail.startColor, k);

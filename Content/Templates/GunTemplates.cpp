@@ -1,10 +1,13 @@
 #include "Content/Templates/GunTemplates.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "Engine/Core/GameObject.h"
 #include "Engine/Render/Material.h"
 #include "Engine/Render/MeshRenderer.h"
+#include "Scripts/Runner/Cannon.h"
 #include "Scripts/Runner/Gun.h"
 
 namespace {
@@ -17,6 +20,15 @@ engine::GameObject* Part(const std::string& name, engine::Transform& parent, eng
   go->AddComponent<engine::MeshRenderer>(engine::Mesh::Primitive(engine::PrimitiveType::Cube))
       ->SetSharedMaterial(material);
   return go;
+}
+
+// Bright shots that warm from yellow towards orange with the model, to read against the
+// grey track and the coloured boxes.
+std::shared_ptr<engine::Material> BulletMaterial(const std::string& name, int level) {
+  auto material = engine::Material::Shared(name);
+  const float warmth = std::min(1.f, 0.1f * static_cast<float>(level - 1));
+  material->SetColor(engine::Color(1.f, 0.95f - 0.45f * warmth, 0.35f - 0.25f * warmth, 1.f));
+  return material;
 }
 
 Gun* BuildGun(int level, float openingLevel) {
@@ -46,6 +58,7 @@ Gun* BuildGun(int level, float openingLevel) {
   gun->damageBoostValue = 1.5f * static_cast<float>(level);
   gun->fireRangeBoostValue = 5.f * static_cast<float>(level);
   gun->gunIcon = name + "Icon";
+  gun->bulletMat = BulletMaterial(name + "Bullet", level);
   for (int pack = 0; pack < 2; ++pack) {
     engine::GameObject* holder = engine::GameObject::Create("AdditionPack" + std::to_string(pack + 1), &go->transform());
     const float side = pack == 0 ? -0.4f : 0.4f;
@@ -61,6 +74,22 @@ Gun* BuildGun(int level, float openingLevel) {
 }
 
 }  // namespace
+
+Cannon* GunTemplates::BuildCannon() {
+  engine::GameObject* go = engine::GameObject::CreateTemplate("Cannon");
+  auto body = engine::Material::Shared("CannonBody");
+  body->SetColor(engine::Color(0.22f, 0.24f, 0.28f, 1.f));
+  // A squat carriage and one short, wide barrel.
+  Part("Carriage", go->transform(), {0.f, -0.1f, 0.f}, {0.9f, 0.4f, 1.f}, body);
+  Part("Barrel", go->transform(), {0.f, 0.25f, 0.6f}, {0.45f, 0.45f, 1.2f}, body);
+  engine::GameObject* firePoint = engine::GameObject::Create("FirePoint", &go->transform());
+  firePoint->transform().SetLocalPosition({0.f, 0.25f, 1.3f});
+  Cannon* cannon = go->AddComponent<Cannon>();
+  cannon->firePoint = &firePoint->transform();
+  cannon->bulletMat = BulletMaterial("CannonBullet", 1);
+  cannon->SetGunProperty(0.85f, 1.f, 20.f);
+  return cannon;
+}
 
 std::vector<engine::Ref<Gun>> GunTemplates::Build() {
   std::vector<engine::Ref<Gun>> guns;

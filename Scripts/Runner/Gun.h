@@ -30,8 +30,12 @@ class Gun : public GunBase {
 
   void CheckGunAdditionOpening(float progress);
   void SetActiveGunAddition(int index, bool active);
+  // Rebuilds the thresholds (i / (n + 1) for n packs) and shows one marker per threshold
+  // on the upgrade display's gun slider, between its "StartPoint" and "EndPoint".
+  void UpdateGunAdditionUI();
+
+  void Start() override;
 
  private:
-  void UpdateGunAdditionPoints();
   engine::Routine IEOpenAddition(int index);
 };
