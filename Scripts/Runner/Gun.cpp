@@ -62,8 +62,14 @@ void Gun::SetActiveGunAddition(int index, bool active) {
   }
   engine::GameObject* pack = additionGunPackObjects[index].get();
   if (pack == nullptr) return;
+  if (additionOpenings_.size() < additionGunPackObjects.size()) additionOpenings_.resize(additionGunPackObjects.size());
+  RoutineSlot& opening = additionOpenings_[static_cast<std::size_t>(index)];
+  // A pack closed while its parts are still appearing stays closed; one opened again goes
+  // on from the parts already shown.
+  StopCoroutine(opening.handle);
+  opening.handle = {};
   if (active && gameObject().activeInHierarchy()) {
-    StartCoroutine(IEOpenAddition(index));
+    opening.handle = StartCoroutine(IEOpenAddition(index));
     return;
   }
   for (int c = 0; c < pack->transform().childCount(); ++c) {

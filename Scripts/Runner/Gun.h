@@ -8,6 +8,7 @@
 #include "Engine/Core/Object.h"
 #include "Engine/Core/Routine.h"
 #include "Scripts/Runner/GunBase.h"
+#include "Scripts/Runner/RoutineSlot.h"
 
 class Gun : public GunBase {
  public:
@@ -38,4 +39,7 @@ class Gun : public GunBase {
 
  private:
   engine::Routine IEOpenAddition(int index);
+
+  // The staggered opening of each pack, while it runs.
+  std::vector<RoutineSlot> additionOpenings_;
 };
