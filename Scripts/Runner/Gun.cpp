@@ -21,7 +21,7 @@ void Gun::UpdateGunAdditionUI() {
   for (std::size_t i = 1; i <= n; ++i) {
     gunAdditionOpenIndexPoints.push_back(static_cast<float>(i) / static_cast<float>(n + 1));
   }
-  // The runner's copies start too, with the display gone: nothing to mark then.
+  // A scene without the upgrade display keeps the thresholds only.
   const UIManager* ui = UIManager::Instance();
   const engine::Slider* slider = ui ? ui->gunLevelSlider.get() : nullptr;
   if (slider == nullptr) return;
