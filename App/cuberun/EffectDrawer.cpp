@@ -11,7 +11,6 @@
 #include "Engine/Core/Transform.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/Render/ParticleSystem.h"
-#include "Engine/Render/TrailRenderer.h"
 
 namespace cuberun {
 namespace {
@@ -58,10 +57,6 @@ void EffectDrawer::Draw(engine::Engine& engine, const engine::Camera& camera, Im
                        ? static_cast<float>(screenHeight_) / (2.f * camera.orthographicSize)
                        : static_cast<float>(screenHeight_) /
                              (2.f * std::tan(camera.fieldOfView * 0.5f * std::numbers::pi_v<float> / 180.f));
-  engine.VisitObjectsOfType<engine::TrailRenderer>([this](engine::TrailRenderer& t) {
-    DrawTrail(t);
-    return true;
-  });
   engine.VisitObjectsOfType<engine::ParticleSystem>([this](engine::ParticleSystem& p) {
     if (p.isPlaying()) DrawParticles(p);
     return true;
@@ -95,32 +90,6 @@ void EffectDrawer::DrawParticles(const engine::ParticleSystem& system) {
     engine::Color c = system.startColor;
     c.a *= 1.f - age / life;
     list_->AddCircleFilled(ImVec2(x, y), radius, ToImColor(c), 8);
-  }
-}
-
-void EffectDrawer::DrawTrail(const engine::TrailRenderer& trail) {
-  const auto& points = trail.points();
-  if (points.size() < 2) return;
-  const float n = static_cast<float>(points.size() - 1);
-  float px = 0, py = 0;
-  bool have = false;
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    float x, y, depth;
-    if (!Project(points[i].position, x, y, depth)) {
-      have = false;
-      continue;
-    }
-    if (have) {
-      // Points run oldest first: the ribbon narrows and fades toward its old end.
-      const float k = static_cast<float>(i) / n;
-      const float width = trail.endWidth + (trail.startWidth - trail.endWidth) * k;
-      const engine::Color c = engine::Color::Lerp(trail.endColor, trail.startColor, k);
-      const float pixels = std::max(1.f, Pixels(width, depth));
-      list_->AddLine(ImVec2(px, py), ImVec2(x, y), ToImColor(c), pixels);
-    }
-    px = x;
-    py = y;
-    have = true;
   }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// Draws the engine's effect data into an ImGui draw list over the world: particle
-// systems as dots flying out of their origin for their lifetime, trails as ribbons
-// through their points. A stand-in until real effects exist: the dots follow from the
-// play clock alone (no per-particle state), so what they show repeats exactly.
+// Draws the engine's particle systems into an ImGui draw list over the world, as dots
+// flying out of their origin for their lifetime (trails are GlRenderer's, in the world).
+// A stand-in until real effects exist: the dots follow from the play clock alone (no
+// per-particle state), so what they show repeats exactly.
 #include "App/cuberun/GameViewport.h"
 #include "Engine/Core/Math.h"
 
@@ -12,7 +12,6 @@ namespace engine {
 class Camera;
 class Engine;
 class ParticleSystem;
-class TrailRenderer;
 }  // namespace engine
 
 namespace cuberun {
@@ -26,7 +25,6 @@ class EffectDrawer {
 
  private:
   void DrawParticles(const engine::ParticleSystem& system);
-  void DrawTrail(const engine::TrailRenderer& trail);
   // Engine world point to ImGui coordinates; false when behind the camera.
   bool Project(engine::Vector3 world, float& x, float& y, float& depth) const;
   // ImGui units a world length covers at that depth.

@@ -18,6 +18,7 @@
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Render/SkinnedMeshRenderer.h"
 #include "Engine/Render/TextMesh.h"
+#include "Engine/Render/TrailRenderer.h"
 
 namespace cuberun {
 namespace {
@@ -98,6 +99,27 @@ void main() {
 }
 )";
 
+// Trails: coloured ribbons, no lighting.
+constexpr const char* kTrailVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() {
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kTrailFragmentShader = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  if (vColor.a <= 0.003) discard;
+  fragColor = vColor;
+}
+)";
+
 constexpr float kOutlineHull = 1.08f;
 // Glyphs are rasterised this large and shrunk with mipmaps; the padding keeps the smaller
 // mip levels of neighbouring glyphs apart.
@@ -166,8 +188,32 @@ GlRenderer::~GlRenderer() {
   if (program_) glDeleteProgram(program_);
   if (textProgram_) glDeleteProgram(textProgram_);
   if (atlasTexture_) glDeleteTextures(1, &atlasTexture_);
-  if (textVao_) glDeleteVertexArrays(1, &textVao_);
-  if (textVbo_) glDeleteBuffers(1, &textVbo_);
+  textBuffer_.Destroy();
+  if (trailProgram_) glDeleteProgram(trailProgram_);
+  trailBuffer_.Destroy();
+}
+
+void GlRenderer::StreamBuffer::Create() {
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(1, &vbo);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+}
+
+void GlRenderer::StreamBuffer::Destroy() {
+  if (vao) glDeleteVertexArrays(1, &vao);
+  if (vbo) glDeleteBuffers(1, &vbo);
+  vao = vbo = 0;
+}
+
+void GlRenderer::StreamBuffer::Fill(const void* data, std::size_t size) {
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  if (size > bytes) {
+    bytes = std::max(size, bytes * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_DYNAMIC_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(size), data);
 }
 
 bool GlRenderer::Init(const std::string& fontFile) {
@@ -205,7 +251,81 @@ bool GlRenderer::Init(const std::string& fontFile) {
     error_ = "OpenGL error while uploading the shapes";
     return false;
   }
-  return InitText(fontFile);
+  return InitText(fontFile) && InitTrails();
+}
+
+bool GlRenderer::InitTrails() {
+  trailProgram_ = BuildProgram(kTrailVertexShader, kTrailFragmentShader, error_);
+  if (!trailProgram_) return false;
+  uTrailViewProj_ = glGetUniformLocation(trailProgram_, "uViewProj");
+  trailBuffer_.Create();
+  VertexAttribute(0, 3, sizeof(TrailVertex), offsetof(TrailVertex, position));
+  VertexAttribute(1, 4, sizeof(TrailVertex), offsetof(TrailVertex, color));
+  glBindVertexArray(0);
+  if (glGetError() != GL_NO_ERROR) {
+    error_ = "OpenGL error while setting up the trails";
+    return false;
+  }
+  return true;
+}
+
+int GlRenderer::AppendTrail(const engine::TrailRenderer& trail, engine::Vector3 eye, std::vector<TrailVertex>& out) {
+  const int count = trail.positionCount();
+  if (count == 0) return 0;
+  // The laid points, then the object itself: the ribbon reaches the head between two
+  // points, as the trail of a moving object should.
+  const engine::Vector3 head = trail.transform().position();
+  const bool headLaid = (head - trail.GetPosition(count - 1)).sqrMagnitude() < 1e-8f;
+  const int total = headLaid ? count : count + 1;
+  if (total < 2) return 0;
+  const auto at = [&](int i) { return i < count ? trail.GetPosition(i) : head; };
+  const float last = static_cast<float>(total - 1);
+  const auto vertex = [&](engine::Vector3 p, engine::Color c) {
+    out.push_back({{p.x, p.y, p.z}, {c.r, c.g, c.b, c.a}});
+  };
+  int segments = 0;
+  for (int i = 0; i + 1 < total; ++i) {
+    const engine::Vector3 a = at(i), b = at(i + 1);
+    const engine::Vector3 along = b - a;
+    const engine::Vector3 side = engine::Vector3::Cross(along, eye - (a + b) * 0.5f);
+    const float sideLength = side.magnitude();
+    // A segment seen end on, or of no length, has no breadth to show.
+    if (sideLength < 1e-6f) continue;
+    const engine::Vector3 unit = side / sideLength;
+    // The ribbon narrows and fades toward its old end.
+    const float ka = static_cast<float>(i) / last, kb = static_cast<float>(i + 1) / last;
+    const engine::Vector3 sa = unit * ((trail.endWidth + (trail.startWidth - trail.endWidth) * ka) * 0.5f);
+    const engine::Vector3 sb = unit * ((trail.endWidth + (trail.startWidth - trail.endWidth) * kb) * 0.5f);
+    const engine::Color ca = engine::Color::Lerp(trail.endColor, trail.startColor, ka);
+    const engine::Color cb = engine::Color::Lerp(trail.endColor, trail.startColor, kb);
+    vertex(a - sa, ca);
+    vertex(a + sa, ca);
+    vertex(b + sb, cb);
+    vertex(a - sa, ca);
+    vertex(b + sb, cb);
+    vertex(b - sb, cb);
+    ++segments;
+  }
+  return segments;
+}
+
+void GlRenderer::DrawTrails(engine::Engine& engine, const engine::Matrix4x4& viewProj, engine::Vector3 eye) {
+  trailVertices_.clear();
+  engine.VisitObjectsOfType<engine::TrailRenderer>([&](engine::TrailRenderer& t) {
+    AppendTrail(t, eye, trailVertices_);
+    return true;
+  });
+  if (trailVertices_.empty() || !trailProgram_) return;
+  glUseProgram(trailProgram_);
+  glUniformMatrix4fv(uTrailViewProj_, 1, GL_FALSE, &viewProj.m[0][0]);
+  trailBuffer_.Fill(trailVertices_.data(), trailVertices_.size() * sizeof(TrailVertex));
+  // Tested against the world, written to no depth: ribbons overlap each other freely.
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(trailVertices_.size()));
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
 }
 
 bool GlRenderer::InitText(const std::string& fontFile) {
@@ -241,10 +361,7 @@ bool GlRenderer::InitText(const std::string& fontFile) {
   glBindTexture(GL_TEXTURE_2D, 0);
   atlas_->ClearTexData();  // the glyph table stays
 
-  glGenVertexArrays(1, &textVao_);
-  glGenBuffers(1, &textVbo_);
-  glBindVertexArray(textVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, textVbo_);
+  textBuffer_.Create();
   VertexAttribute(0, 3, sizeof(TextVertex), offsetof(TextVertex, position));
   VertexAttribute(1, 2, sizeof(TextVertex), offsetof(TextVertex, uv));
   VertexAttribute(2, 4, sizeof(TextVertex), offsetof(TextVertex, color));
@@ -338,14 +455,7 @@ void GlRenderer::DrawLabels(engine::Engine& engine, const engine::Matrix4x4& vie
   glUniform1i(uTextAtlas_, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, atlasTexture_);
-  glBindVertexArray(textVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, textVbo_);
-  const std::size_t bytes = textVertices_.size() * sizeof(TextVertex);
-  if (bytes > textVboBytes_) {
-    textVboBytes_ = std::max(bytes, textVboBytes_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(textVboBytes_), nullptr, GL_DYNAMIC_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), textVertices_.data());
+  textBuffer_.Fill(textVertices_.data(), textVertices_.size() * sizeof(TextVertex));
 
   // Tested against the boxes but written to no depth; pulled a little towards the camera
   // so that a label lying exactly on its face wins against it.
@@ -467,6 +577,7 @@ int GlRenderer::Draw(engine::Engine& engine, const PixelRect& target) {
   }
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  DrawTrails(engine, viewProj, eye);
   glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
   glUseProgram(0);

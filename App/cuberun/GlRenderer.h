@@ -6,7 +6,9 @@
 // exist. Labels that lie in their object's plane (TextMesh with faceCamera off: the
 // numbers on the cubes' faces) are drawn here too, in the world and depth tested, so that
 // a number on a hidden face never shows through its box; labels facing the camera are
-// UiDrawer's. Needs a current GL context (GLEW initialised) for its whole life.
+// UiDrawer's. Trails are ribbons in the world too, turned towards the camera, blended and
+// depth tested, so that a bullet's streak passes behind the box it flies past. Needs a
+// current GL context (GLEW initialised) for its whole life.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -24,6 +26,7 @@ namespace engine {
 class Engine;
 class Material;
 class TextMesh;
+class TrailRenderer;
 class Transform;
 }  // namespace engine
 
@@ -66,7 +69,26 @@ class GlRenderer {
   // plane, read from the object's -z side; answers the number of quads.
   int AppendLabel(const engine::TextMesh& label, std::vector<TextVertex>& out) const;
 
+  // One corner of a trail's ribbon, in the world.
+  struct TrailVertex {
+    float position[3];
+    float color[4];
+  };
+  // Appends the ribbon of one trail (two triangles per segment, oldest point first, up to
+  // the object itself), its flat side towards `eye`; answers the number of segments.
+  static int AppendTrail(const engine::TrailRenderer& trail, engine::Vector3 eye, std::vector<TrailVertex>& out);
+
  private:
+  // A vertex array over one buffer that is refilled every frame and only ever grows.
+  struct StreamBuffer {
+    unsigned vao = 0, vbo = 0;
+    std::size_t bytes = 0;
+    // Creates both and leaves them bound for the attribute layout.
+    void Create();
+    void Destroy();
+    // Binds both and uploads `size` bytes.
+    void Fill(const void* data, std::size_t size);
+  };
   struct GpuMesh {
     unsigned vao = 0, vbo = 0, ebo = 0;
     int indexCount = 0;
@@ -86,6 +108,8 @@ class GlRenderer {
   void DrawItemNow(const DrawItem& item, bool outlinePass);
   bool InitText(const std::string& fontFile);
   void DrawLabels(engine::Engine& engine, const engine::Matrix4x4& viewProj, engine::Vector3 eye);
+  bool InitTrails();
+  void DrawTrails(engine::Engine& engine, const engine::Matrix4x4& viewProj, engine::Vector3 eye);
 
   std::string error_;
   unsigned program_ = 0;
@@ -96,11 +120,16 @@ class GlRenderer {
 
   std::unique_ptr<ImFontAtlas> atlas_;
   ImFont* font_ = nullptr;
-  unsigned textProgram_ = 0, atlasTexture_ = 0, textVao_ = 0, textVbo_ = 0;
+  unsigned textProgram_ = 0, atlasTexture_ = 0;
+  StreamBuffer textBuffer_;
   int uTextViewProj_ = -1, uTextCamera_ = -1, uTextAtlas_ = -1;
   std::vector<TextVertex> textVertices_;  // reused every frame
-  std::size_t textVboBytes_ = 0;
   int labelCount_ = 0;
+
+  unsigned trailProgram_ = 0;
+  StreamBuffer trailBuffer_;
+  int uTrailViewProj_ = -1;
+  std::vector<TrailVertex> trailVertices_;  // reused every frame
 };
 
 }  // namespace cuberun

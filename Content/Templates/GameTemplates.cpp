@@ -6,14 +6,17 @@
 #include "Content/Templates/GunTemplates.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Physics/LayerMask.h"
+#include "Engine/Physics/Physics.h"
 #include "Engine/Physics/Rigidbody.h"
 #include "Engine/Physics/SphereCollider.h"
 #include "Engine/Render/MeshRenderer.h"
+#include "Engine/Render/TrailRenderer.h"
 #include "Engine/UI/Image.h"
 #include "Engine/UI/RectTransform.h"
 #include "Engine/UI/Text.h"
 #include "Scripts/Cubes/Cube.h"
 #include "Scripts/Runner/Bullet.h"
+#include "Scripts/Runner/Cannon.h"
 #include "Scripts/Runner/Gun.h"
 #include "Engine/Render/ParticleSystem.h"
 #include "Engine/Render/TextMesh.h"
@@ -35,6 +38,7 @@ void GameTemplates::Build() {
   rainbowCube = CubeTemplates::BuildRainbow();
   bombCube = CubeTemplates::BuildBomb();
   guns = GunTemplates::Build();
+  cannon = GunTemplates::BuildCannon();
   bullet = BuildBullet();
   comboText = BuildComboText();
   giftCubeItem = BuildGiftItem("GiftCubeUIObj", CubeTemplates::LevelColor(1), "");
@@ -84,7 +88,17 @@ engine::GameObject* GameTemplates::BuildBullet() {
   auto* body = go->AddComponent<engine::Rigidbody>();
   body->SetIsKinematic(true);
   body->SetUseGravity(false);
+  // A short streak: about five units behind a bullet at full speed.
+  auto* trail = go->AddComponent<engine::TrailRenderer>();
+  trail->time = 0.12f;
+  trail->minVertexDistance = 0.3f;
+  trail->startWidth = 0.16f;
+  trail->endWidth = 0.02f;
+  trail->startColor = engine::Color(1.f, 0.95f, 0.7f, 0.9f);
+  trail->endColor = engine::Color(1.f, 0.6f, 0.2f, 0.f);
   go->AddComponent<Bullet>();
+  // Bullets leave the guns from inside the runner's trigger: the two layers never meet.
+  engine::Physics::IgnoreLayerCollision(go->layer, engine::LayerMask::NameToLayer("Runner"));
   return go;
 }
 

@@ -6,6 +6,7 @@
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Object.h"
 
+class Cannon;
 class Cube;
 class Gun;
 
@@ -24,6 +25,7 @@ class GameTemplates : public engine::EngineSystem {
   engine::Ref<Cube> bombCube;
   // In ascending order of opening level.
   std::vector<engine::Ref<Gun>> guns;
+  engine::Ref<Cannon> cannon;
   engine::Ref<engine::GameObject> bullet;
   engine::Ref<engine::GameObject> comboText;
   // Reward list items of the offer panels: a cube picture with a count badge.

@@ -17,12 +17,19 @@ TrailRenderer::TrailRenderer(const TrailRenderer& other)
 
 void TrailRenderer::LateUpdate() {
   const float now = Time::time();
-  while (!points_.empty() && now - points_.front().time >= time) points_.pop_front();
+  while (count_ > 0 && now - points_[first_].time >= time) {
+    first_ = (first_ + 1) % kMaxPositions;
+    --count_;
+  }
   if (!emitting) return;
   const Vector3 p = transform().position();
-  if (points_.empty() || (p - points_.back().position).magnitude() >= minVertexDistance) {
-    points_.push_back({p, now});
+  if (count_ > 0 && (p - GetPoint(count_ - 1).position).magnitude() < minVertexDistance) return;
+  if (count_ == kMaxPositions) {
+    first_ = (first_ + 1) % kMaxPositions;
+    --count_;
   }
+  points_[Slot(count_)] = {p, now};
+  ++count_;
 }
 
 }  // namespace engine

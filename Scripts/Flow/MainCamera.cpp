@@ -16,10 +16,13 @@ void MainCamera::SetFollowObject(engine::Transform* followTr, float startSetPosT
   engine::Transform& tr = transform();
   tr.SetParent(followTr);
   engine::Tweens::Kill(tr);
-  engine::Tweens::LocalRotate(tr, engine::Vector3::zero, startSetPosTime);
+  const engine::TweenHandle turn = engine::Tweens::LocalRotate(tr, engine::Vector3::zero, startSetPosTime).handle();
   engine::Tweens::LocalMove(tr, engine::Vector3::zero, startSetPosTime)
-      .OnComplete([self = engine::Ref<MainCamera>(this)] {
+      .OnComplete([self = engine::Ref<MainCamera>(this), turn] {
         if (!self) return;
+        // The turn ends in this same frame, maybe stepped after this move: its last step
+        // would land on the let-go camera as a world rotation of zero.
+        turn.Kill();
         engine::Transform& t = self->transform();
         t.SetLocalPosition(engine::Vector3::zero);
         t.SetLocalRotation(engine::Quaternion::identity);

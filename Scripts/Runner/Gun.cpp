@@ -7,17 +7,42 @@
 #include "Engine/Log/Log.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Log/LogFormat.h"
+#include "Engine/UI/Slider.h"
+#include "Scripts/UI/UIManager.h"
 
-void Gun::UpdateGunAdditionPoints() {
+void Gun::Start() {
+  GunBase::Start();
+  UpdateGunAdditionUI();
+}
+
+void Gun::UpdateGunAdditionUI() {
   const std::size_t n = additionGunPackObjects.size();
   gunAdditionOpenIndexPoints.clear();
   for (std::size_t i = 1; i <= n; ++i) {
     gunAdditionOpenIndexPoints.push_back(static_cast<float>(i) / static_cast<float>(n + 1));
   }
+  // A scene without the upgrade display keeps the thresholds only.
+  const UIManager* ui = UIManager::Instance();
+  const engine::Slider* slider = ui ? ui->gunLevelSlider.get() : nullptr;
+  if (slider == nullptr) return;
+  const engine::Transform& bar = slider->transform();
+  engine::Transform* signs = bar.Find("GunAdditionPointSigns");
+  const engine::Transform* start = bar.Find("StartPoint");
+  const engine::Transform* end = bar.Find("EndPoint");
+  if (signs == nullptr || start == nullptr || end == nullptr) return;
+  for (int c = 0; c < signs->childCount(); ++c) signs->GetChild(c)->gameObject().SetActive(false);
+  const engine::Vector3 from = start->position(), to = end->position();
+  // A display with fewer markers than packs marks the first thresholds only.
+  const int shown = std::min(static_cast<int>(n), signs->childCount());
+  for (int i = 0; i < shown; ++i) {
+    engine::Transform* sign = signs->GetChild(i);
+    sign->gameObject().SetActive(true);
+    sign->SetPosition(from + (to - from) * gunAdditionOpenIndexPoints[static_cast<std::size_t>(i)]);
+  }
 }
 
 void Gun::CheckGunAdditionOpening(float progress) {
-  UpdateGunAdditionPoints();
+  UpdateGunAdditionUI();
   for (std::size_t i = 0; i < gunAdditionOpenIndexPoints.size(); ++i) {
     const float t = gunAdditionOpenIndexPoints[i];
     SetActiveGunAddition(static_cast<int>(i), progress >= t);
@@ -37,8 +62,14 @@ void Gun::SetActiveGunAddition(int index, bool active) {
   }
   engine::GameObject* pack = additionGunPackObjects[index].get();
   if (pack == nullptr) return;
+  if (additionOpenings_.size() < additionGunPackObjects.size()) additionOpenings_.resize(additionGunPackObjects.size());
+  RoutineSlot& opening = additionOpenings_[static_cast<std::size_t>(index)];
+  // A pack closed while its parts are still appearing stays closed; one opened again goes
+  // on from the parts already shown.
+  StopCoroutine(opening.handle);
+  opening.handle = {};
   if (active && gameObject().activeInHierarchy()) {
-    StartCoroutine(IEOpenAddition(index));
+    opening.handle = StartCoroutine(IEOpenAddition(index));
     return;
   }
   for (int c = 0; c < pack->transform().childCount(); ++c) {

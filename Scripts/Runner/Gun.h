@@ -8,6 +8,7 @@
 #include "Engine/Core/Object.h"
 #include "Engine/Core/Routine.h"
 #include "Scripts/Runner/GunBase.h"
+#include "Scripts/Runner/RoutineSlot.h"
 
 class Gun : public GunBase {
  public:
@@ -30,8 +31,15 @@ class Gun : public GunBase {
 
   void CheckGunAdditionOpening(float progress);
   void SetActiveGunAddition(int index, bool active);
+  // Rebuilds the thresholds (i / (n + 1) for n packs) and shows one marker per threshold
+  // on the upgrade display's gun slider, between its "StartPoint" and "EndPoint".
+  void UpdateGunAdditionUI();
+
+  void Start() override;
 
  private:
-  void UpdateGunAdditionPoints();
   engine::Routine IEOpenAddition(int index);
+
+  // The staggered opening of each pack, while it runs.
+  std::vector<RoutineSlot> additionOpenings_;
 };

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -27,6 +28,7 @@
 #include "Engine/Render/Material.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Render/TextMesh.h"
+#include "Engine/Render/TrailRenderer.h"
 #include "tests/App/VirtualDisplay.h"
 
 namespace cuberun {
@@ -288,6 +290,75 @@ TEST_F(GlRendererTest, ALabelReadsUprightUnmirroredAndAtItsSize) {
   EXPECT_GT(topLeft, 20);   // the stem
   EXPECT_EQ(topRight, 0);   // nothing: a mirrored or upside-down L has ink here
   EXPECT_GT(bottomRight, 10);  // the foot
+}
+
+TEST(GlRendererTrailTest, TheRibbonRunsFromTheOldestPointToTheObjectFacingTheEye) {
+  engine::HeadlessDriver driver;
+  engine::GameObject* bullet = engine::GameObject::Create("Bullet");
+  auto* trail = bullet->AddComponent<engine::TrailRenderer>();
+  trail->time = 10.f;
+  trail->minVertexDistance = 1.5f;
+  trail->startWidth = 0.4f;
+  trail->endWidth = 0.f;
+  // Laid at -2, 0 and 2; the object then stops at 2.5, too near the last point for a new one.
+  for (const float x : {-2.f, -1.f, 0.f, 1.f, 2.f, 2.5f}) {
+    bullet->transform().SetPosition({x, 0.f, 0.f});
+    driver.Step();
+  }
+  ASSERT_EQ(trail->positionCount(), 3);
+  std::vector<GlRenderer::TrailVertex> ribbon;
+  EXPECT_EQ(GlRenderer::AppendTrail(*trail, {0.f, 0.f, -10.f}, ribbon), 3);
+  ASSERT_EQ(ribbon.size(), 3u * 6u);
+  float minX = 1e9f, maxX = -1e9f, maxY = 0.f;
+  for (const auto& v : ribbon) {
+    minX = std::min(minX, v.position[0]);
+    maxX = std::max(maxX, v.position[0]);
+    maxY = std::max(maxY, std::abs(v.position[1]));
+    EXPECT_FLOAT_EQ(v.position[2], 0.f) << "broadside to an eye straight ahead";
+  }
+  EXPECT_FLOAT_EQ(minX, -2.f);
+  EXPECT_FLOAT_EQ(maxX, 2.5f);
+  EXPECT_NEAR(maxY, 0.2f, 1e-5f) << "half the width at the object, none at the old end";
+  EXPECT_FLOAT_EQ(std::abs(ribbon.front().position[1]), 0.f);
+
+  trail->Clear();
+  ribbon.clear();
+  EXPECT_EQ(GlRenderer::AppendTrail(*trail, {0.f, 0.f, -10.f}, ribbon), 0);
+  EXPECT_TRUE(ribbon.empty());
+}
+
+// A 3-unit box at the origin covers about x, y 65..135; a green streak runs across the
+// picture at y = 0, in front of the box or behind it.
+TEST_F(GlRendererTest, ATrailShowsOverWhatLiesBehindItAndBehindWhatLiesBeforeIt) {
+  if (!Open(200, 200)) return;
+  struct Case {
+    const char* what;
+    float z;
+    bool overTheBox;
+  };
+  for (const Case& c : {Case{"in front of the box", -3.f, true}, Case{"behind the box", 3.f, false}}) {
+    SCOPED_TRACE(c.what);
+    engine::GameObject* box = Box({0.f, 0.f, 0.f}, 3.f, {1.f, 0.f, 0.f, 1.f});
+    engine::GameObject* bullet = engine::GameObject::Create("Bullet");
+    auto* trail = bullet->AddComponent<engine::TrailRenderer>();
+    trail->time = 10.f;
+    trail->startWidth = trail->endWidth = 0.3f;
+    trail->startColor = trail->endColor = engine::Color(0.f, 1.f, 0.f, 1.f);
+    for (const float x : {-8.f, 0.f, 8.f}) {
+      bullet->transform().SetPosition({x, 0.f, c.z});
+      driver_.Step();
+    }
+    Render();
+    EXPECT_GT(Count(0, 90, 40, 110, Green), 20) << "beside the box";
+    const int onBox = Count(80, 90, 120, 110, Green);
+    if (c.overTheBox) {
+      EXPECT_GT(onBox, 20);
+    } else {
+      EXPECT_EQ(onBox, 0);
+    }
+    engine::DestroyImmediate(box);
+    engine::DestroyImmediate(bullet);
+  }
 }
 
 TEST_F(GlRendererTest, DrawsNothingOutsideItsTarget) {

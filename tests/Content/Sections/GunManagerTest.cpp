@@ -6,6 +6,7 @@
 #include "Engine/Core/Engine.h"
 #include "Engine/UI/Text.h"
 #include "Scripts/Flow/CanvasManager.h"
+#include "Scripts/Flow/CanvasWorldManager.h"
 #include "Scripts/Runner/Gun.h"
 #include "Scripts/Upgrade/UpgradeField.h"
 #include "tests/Content/Sections/LevelSceneFixture.h"
@@ -141,6 +142,55 @@ TEST_F(GunManagerTest, ModelChangesReuseThePooledModels) {
     copies += (!gun->gameObject().isTemplate() && gun->level == 2) ? 1 : 0;
   }
   EXPECT_EQ(copies, 1u);
+}
+
+TEST_F(GunManagerTest, TheDisplayedGunOpensItsAdditionPacksAsProgressGrowsAndTheSliderMarksWhere) {
+  EnterUpgradeSection();
+  // Model 2 opens at 5^3 = 125 and model 3 at 7^3 = 343; its two packs at 1/3 and 2/3 of the way.
+  struct Case {
+    int fireRate, damage, fireRange;
+    bool pack0, pack1;
+  };
+  const Case cases[] = {
+      {5, 3, 0, true, true},    // 0.8 x 152 = 121: still model 1, 0.97 of its way
+      {5, 0, 4, false, false},  // 151: model 2 at 0.12
+      {5, 0, 5, true, false},   // 200: 0.34
+      {5, 5, 5, true, true},    // 300: 0.8
+      {5, 4, 5, true, false},   // 251: 0.58, the second pack closes again
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fireRate * 100 + c.damage * 10 + c.fireRange);
+    Lay(*guns->fireRateUpgradeField, c.fireRate);
+    Lay(*guns->damageUpgradeField, c.damage);
+    Lay(*guns->fireRangeUpgradeField, c.fireRange);
+    game.driver.RunSeconds(1.5f);  // the model change and the packs' parts, 0.25 s apart
+    const Gun& gun = *guns->currentGun;
+    ASSERT_EQ(gun.additionGunPackObjects.size(), 2u);
+    const bool expected[] = {c.pack0, c.pack1};
+    for (int i = 0; i < 2; ++i) {
+      const engine::Transform& pack = gun.additionGunPackObjects[i]->transform();
+      for (int part = 0; part < pack.childCount(); ++part) {
+        EXPECT_EQ(pack.GetChild(part)->gameObject().activeInHierarchy(), expected[i]) << "pack " << i;
+      }
+    }
+    // The part the first pack replaces.
+    EXPECT_NE(gun.removedGunObjects[0]->activeSelf(), c.pack0);
+  }
+  // Two markers along the slider at the thresholds, the spare ones hidden.
+  const engine::Transform& bar = CanvasWorldManager::Instance()->gunLevelSlider->transform();
+  const engine::Vector3 start = bar.Find("StartPoint")->position(), end = bar.Find("EndPoint")->position();
+  EXPECT_GT((end - start).magnitude(), 1.f);
+  const engine::Transform& signs = *bar.Find("GunAdditionPointSigns");
+  ASSERT_GE(signs.childCount(), 2);
+  for (int i = 0; i < signs.childCount(); ++i) {
+    SCOPED_TRACE(i);
+    const engine::GameObject& sign = signs.GetChild(i)->gameObject();
+    ASSERT_EQ(sign.activeSelf(), i < 2);
+    if (i < 2) {
+      const engine::Vector3 at = start + (end - start) * (static_cast<float>(i + 1) / 3.f);
+      EXPECT_NEAR((sign.transform().position() - at).magnitude(), 0.f, 1e-3f);
+    }
+  }
 }
 
 }  // namespace

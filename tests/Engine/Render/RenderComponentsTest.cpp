@@ -176,6 +176,32 @@ TEST(TrailRendererTest, KeepsThePointsOfItsTime) {
   EXPECT_EQ(trail->positionCount(), 0);
 }
 
+TEST(TrailRendererTest, KeepsTheNewestPointsItHoldsAndStartsAfreshWhenSwitchedBackOn) {
+  HeadlessDriver driver;
+  GameObject* bullet = GameObject::Create("Bullet");
+  TrailRenderer* trail = bullet->AddComponent<TrailRenderer>();
+  trail->time = 10.f;  // nothing expires: only the ring's size limits the trail
+  const int laid = TrailRenderer::kMaxPositions + 5;
+  for (int i = 0; i < laid; ++i) {
+    bullet->transform().SetPosition({0.f, 0.f, static_cast<float>(i)});
+    driver.Step();
+  }
+  ASSERT_EQ(trail->positionCount(), TrailRenderer::kMaxPositions);
+  for (int i = 0; i < trail->positionCount(); ++i) {
+    EXPECT_FLOAT_EQ(trail->GetPosition(i).z, static_cast<float>(laid - TrailRenderer::kMaxPositions + i)) << i;
+  }
+  EXPECT_LT(trail->GetPoint(0).time, trail->GetPoint(trail->positionCount() - 1).time);
+
+  // Parked and taken again elsewhere (a pooled bullet): no point of the old flight is left
+  // to join the old place to the new one.
+  bullet->SetActive(false);
+  bullet->transform().SetPosition({20.f, 0.f, 0.f});
+  bullet->SetActive(true);
+  driver.Step();
+  ASSERT_EQ(trail->positionCount(), 1);
+  EXPECT_FLOAT_EQ(trail->GetPosition(0).x, 20.f);
+}
+
 TEST(FeedbackTest, RecordsEveryPlayWithItsFrame) {
   HeadlessDriver driver;
   Feedback* fb = GameObject::Create("Cube")->AddComponent<Feedback>("LensDistortion");

@@ -5,6 +5,7 @@
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/HeadlessDriver.h"
 #include "Engine/Core/Transform.h"
+#include "Engine/Core/Tween.h"
 
 namespace {
 
@@ -38,6 +39,31 @@ TEST(MainCameraTest, GlidesOntoTheCameraPointThenFollowsIt) {
   EXPECT_NEAR(cam.position().z, 20.f, 1e-4f);
   driver.Step(1, 0.5f);  // the fraction is capped at the whole gap
   EXPECT_NEAR(cam.position().x, 12.f, 1e-3f);
+}
+
+TEST(MainCameraTest, LetsGoOfThePointWithItsTurnWhicheverPartOfTheGlideEndsFirst) {
+  // The glide's move and turn end in the same frame, stepped in whatever order the tween
+  // pool hands out its slots; the camera must leave the point with the point's turn, not
+  // with the turn's last step landing after it has let go.
+  for (const bool slotsReused : {false, true}) {
+    SCOPED_TRACE(slotsReused);
+    engine::HeadlessDriver driver;
+    if (slotsReused) {
+      // Two tweens that end one after the other leave their slots free in reverse order.
+      engine::Transform& other = engine::GameObject::Create("Other")->transform();
+      engine::Tweens::Move(other, engine::Vector3::one, 0.1f);
+      engine::Tweens::Scale(other, 2.f, 0.2f);
+      driver.RunSeconds(0.3f);
+    }
+    auto* camera = engine::GameObject::Create("Main Camera")->AddComponent<MainCamera>();
+    engine::GameObject* point = engine::GameObject::Create("CameraPoint");
+    point->transform().SetPosition({0.f, 7.f, -8.f});
+    point->transform().SetEulerAngles({30.f, 0.f, 0.f});
+    camera->SetFollowObject(&point->transform(), 0.1f);
+    driver.RunSeconds(0.2f);
+    ASSERT_TRUE(camera->isFollow);
+    EXPECT_NEAR(camera->transform().eulerAngles().x, 30.f, 1e-3f);
+  }
 }
 
 TEST(MainCameraTest, ANewPointStopsTheGlideTowardTheOldOne) {

@@ -8,6 +8,7 @@
 
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Transform.h"
+#include "Engine/Render/TrailRenderer.h"
 #include "Scripts/Runner/Bullet.h"
 #include "Scripts/Runner/Cannon.h"
 #include "tests/Scripts/Runner/RunnerTestScene.h"
@@ -203,6 +204,25 @@ TEST(GunTest, ACannonFiresLikeAGunWithItsOwnSpeedAndNoPoolOfItsOwnBeforeItsFirst
   cannon->Fire();
   ASSERT_TRUE(cannon->spawnedBullets[1]);
   EXPECT_NEAR(cannon->spawnedBullets[1]->GetComponent<Bullet>()->speedVector.magnitude(), 40.f, 1e-3f);
+}
+
+TEST(GunTest, ABulletRelaunchedAtOnceTrailsOnlyFromItsNewFirePoint) {
+  RunnerTestScene scene(/*prewarm=*/1, /*canGrow=*/false);
+  Gun* gun = scene.MakeGun({0.f, 1.f, 0.f}, 0.7f);
+  gun->Fire();
+  scene.driver.Step(5, RunnerTestScene::kFrame);
+  Bullet* bullet = gun->spawnedBullets[0]->GetComponent<Bullet>();
+  ASSERT_TRUE(bullet->trail);
+  ASSERT_GE(bullet->trail->positionCount(), 3) << "the bullet template trails";
+  // Consumed by a target and fired again in the same frame from a gun elsewhere (the
+  // trail's points are still young: only clearing keeps them off the new flight).
+  bullet->ReturnToPool();
+  gun->transform().SetPosition({5.f, 1.f, 0.f});
+  gun->Fire();
+  ASSERT_EQ(gun->spawnedBullets[0].get(), &bullet->gameObject());
+  scene.driver.Step(2, RunnerTestScene::kFrame);
+  ASSERT_GE(bullet->trail->positionCount(), 1);
+  for (int i = 0; i < bullet->trail->positionCount(); ++i) EXPECT_NEAR(bullet->trail->GetPosition(i).x, 5.f, 1e-4f);
 }
 
 }  // namespace
