@@ -30,6 +30,7 @@ struct BodyRecord {
   // stands in for a body with triggers only.
   std::unique_ptr<btCompoundShape> compound;
   bool inWorld = false;
+  bool inBullet = false;  // in Bullet's world as well (a kinematic body of triggers only is not)
   bool shapeDirty = true;  // the Bullet body must be rebuilt before it goes back
   // Attached colliders, enabled or not, in serial order.
   std::vector<ColliderRecord*> solids;
