@@ -587,7 +587,7 @@ void PhysicsWorld::AddOwnObject(ColliderRecord& r) {
     r.flierProxy.m_collisionFilterGroup = group;
     r.flierProxy.m_collisionFilterMask = mask;
     r.object->getCollisionShape()->getAabb(r.object->getWorldTransform(), r.flierMin, r.flierMax);
-    r.flierLeaf = fliers_.insert(btDbvtVolume::FromMM(r.flierMin, r.flierMax), &r.flierProxy);
+    r.flierLeaf = fliers_.insert(btDbvtVolume::FromMM(r.flierMin, r.flierMax), &r);
     return;
   }
   world_->addCollisionObject(r.object.get(), group, mask);
@@ -1730,7 +1730,38 @@ void PhysicsWorld::MeetFliers() {
     if (r->flierLeaf) flierLayers |= 1u << (r->layer & 31);
   }
   for (ColliderRecord* r : continuous_) {
-    if (r->flierLeaf && r->live()) MeetFlier(*r, flierLayers);
+    if (r->flierLeaf && r->live()) MeetFlier(*r);
+  }
+  bool fliersMeet = false;
+  for (int layer = 0; layer < 32 && !fliersMeet; ++layer) {
+    fliersMeet = (flierLayers >> layer & 1u) != 0 && (layerCollides_[layer] & flierLayers) != 0;
+  }
+  if (!fliersMeet) return;
+  // Fliers among themselves: their boxes in one flat list, sorted along the axis they are
+  // most spread on, each tested only against those that overlap it on that axis. (Their
+  // tree, fattened along their motion for cheap upkeep, would test far more pairs.)
+  flierBoxes_.clear();
+  btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+  for (ColliderRecord* r : continuous_) {
+    if (!r->flierLeaf || !r->live()) continue;
+    flierBoxes_.push_back({r->flierMin, r->flierMax, r});
+    const btVector3 centre = (r->flierMin + r->flierMax) * 0.5f;
+    lo.setMin(centre);
+    hi.setMax(centre);
+  }
+  const int axis = (hi - lo).maxAxis();
+  std::sort(flierBoxes_.begin(), flierBoxes_.end(),
+            [axis](const FlierBox& x, const FlierBox& y) { return x.min[axis] < y.min[axis]; });
+  for (size_t i = 0; i < flierBoxes_.size(); ++i) {
+    const FlierBox& x = flierBoxes_[i];
+    for (size_t j = i + 1; j < flierBoxes_.size() && flierBoxes_[j].min[axis] <= x.max[axis]; ++j) {
+      const FlierBox& y = flierBoxes_[j];
+      if (!TestAabbAgainstAabb2(x.min, x.max, y.min, y.max)) continue;
+      ColliderRecord* a = x.record->serial < y.record->serial ? x.record : y.record;
+      ColliderRecord* b = a == x.record ? y.record : x.record;
+      if (!filter_->needBroadphaseCollision(&a->flierProxy, &b->flierProxy)) continue;
+      TestFlierAgainst(*a, *b->object, true, false);
+    }
   }
 }
 
@@ -1738,7 +1769,7 @@ void PhysicsWorld::MeetFliers() {
 // there from its pose after the last step. Other riding triggers moved with their bodies (a
 // neighbouring bullet was often just where this one passed): those it meets only where they
 // overlap now.
-void PhysicsWorld::MeetFlier(ColliderRecord& r, std::uint32_t flierLayers) {
+void PhysicsWorld::MeetFlier(ColliderRecord& r) {
   const btCollisionObject& self = *r.object;
   const btTransform to = self.getWorldTransform();
   btVector3 mn = r.flierMin, mx = r.flierMax;
@@ -1761,19 +1792,9 @@ void PhysicsWorld::MeetFlier(ColliderRecord& r, std::uint32_t flierLayers) {
     PhysicsWorld* world;
     ColliderRecord* self;
     bool swept;
-    bool amongFliers;
     void Process(const btDbvtNode* leaf) override {
       auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
       const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      if (amongFliers) {
-        // Each pair of fliers once, from the one registered first.
-        const auto* o = static_cast<const ColliderRecord*>(other->getUserPointer());
-        if (o->serial <= self->serial) return;
-        if (!TestAabbAgainstAabb2(self->flierMin, self->flierMax, o->flierMin, o->flierMax)) return;
-        if (!world->filter_->needBroadphaseCollision(&self->flierProxy, proxy)) return;
-        world->TestFlierAgainst(*self, *other, true, false);
-        return;
-      }
       if (!world->filter_->needBroadphaseCollision(&self->flierProxy, proxy)) return;
       const bool touch = TestAabbAgainstAabb2(self->flierMin, self->flierMax, proxy->m_aabbMin, proxy->m_aabbMax);
       const bool pass = swept && (other->getUserIndex2() & kRidingTrigger) == 0;
@@ -1783,14 +1804,9 @@ void PhysicsWorld::MeetFlier(ColliderRecord& r, std::uint32_t flierLayers) {
   walker.world = this;
   walker.self = &r;
   walker.swept = swept;
-  walker.amongFliers = false;
   const btDbvtVolume volume = btDbvtVolume::FromMM(mn, mx);
   for (const btDbvt* tree : {&broadphase_->m_sets[0], &broadphase_->m_sets[1]}) {
     if (tree->m_root) tree->collideTVNoStackAlloc(tree->m_root, volume, dbvtStack_, walker);
-  }
-  if ((layerCollides_[r.layer & 31] & flierLayers) != 0) {
-    walker.amongFliers = true;
-    fliers_.collideTVNoStackAlloc(fliers_.m_root, btDbvtVolume::FromMM(r.flierMin, r.flierMax), dbvtStack_, walker);
   }
   r.sweepFrom = to;
   r.sweepKnown = true;
@@ -1854,9 +1870,9 @@ void PhysicsWorld::RayTestFliers(const btVector3& from, const btVector3& to, btC
     btCollisionWorld::RayResultCallback* cb;
     btTransform from, to;
     void Process(const btDbvtNode* leaf) override {
-      auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
-      if (!cb->needsCollision(proxy)) return;
-      auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      auto* r = static_cast<ColliderRecord*>(leaf->data);
+      if (!cb->needsCollision(&r->flierProxy)) return;
+      btCollisionObject* obj = r->object.get();
       btCollisionWorld::rayTestSingle(from, to, obj, obj->getCollisionShape(), obj->getWorldTransform(), *cb);
     }
   } tester;
@@ -2172,6 +2188,7 @@ int PhysicsWorld::Overlap(btCollisionObject& probe, std::span<Collider*> results
     int layerMask;
     QueryTriggerInteraction q;
     const btCollisionObject* current = nullptr;
+    bool fliers = false;  // leaves of the fliers' tree hold records, not proxies
 
     static void Touch(void* self, int child) {
       auto* w = static_cast<Walker*>(self);
@@ -2186,8 +2203,8 @@ int PhysicsWorld::Overlap(btCollisionObject& probe, std::span<Collider*> results
 
     void Process(const btDbvtNode* leaf) override {
       if (count >= static_cast<int>(results.size())) return;
-      auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
-      auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      auto* obj = fliers ? static_cast<ColliderRecord*>(leaf->data)->object.get()
+                         : static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(leaf->data)->m_clientObject);
       const int kind = obj->getUserIndex();
       if (kind != kColliderObject && kind != kBodyObject) return;
       btCollisionObjectWrapper w0(nullptr, probe->getCollisionShape(), probe, probe->getWorldTransform(), -1, -1);
@@ -2210,6 +2227,7 @@ int PhysicsWorld::Overlap(btCollisionObject& probe, std::span<Collider*> results
   walker.layerMask = layerMask;
   walker.q = q;
   for (const btDbvt* tree : {&broadphase_->m_sets[0], &broadphase_->m_sets[1], &fliers_}) {
+    walker.fliers = tree == &fliers_;
     if (tree->m_root) tree->collideTVNoStackAlloc(tree->m_root, volume, dbvtStack_, walker);
   }
   return walker.count;

@@ -191,7 +191,7 @@ class PhysicsWorld final : public EngineSystem {
   static bool IsFlier(const ColliderRecord& r);
   void MoveFlier(ColliderRecord& r);
   void MeetFliers();
-  void MeetFlier(ColliderRecord& r, std::uint32_t flierLayers);
+  void MeetFlier(ColliderRecord& r);
   // Touching points of `r`'s object with `other` (children of a compound told apart) go to
   // found_; the children it passed through from r.sweepFrom, when `swept`, to flierSwept_.
   void TestFlierAgainst(ColliderRecord& r, const btCollisionObject& other, bool touchTest, bool swept);
@@ -245,6 +245,11 @@ class PhysicsWorld final : public EngineSystem {
   bool refilterPairs_ = false;
   std::vector<ColliderRecord*> continuous_;
   btDbvt fliers_;
+  struct FlierBox {
+    btVector3 min, max;
+    ColliderRecord* record;
+  };
+  std::vector<FlierBox> flierBoxes_;  // reused by each step's pass over pairs of fliers
   // Swept pairs of fliers found this step, before the touching pairs are known.
   std::vector<std::pair<ColliderRecord*, ColliderRecord*>> flierSwept_;
 
