@@ -42,6 +42,7 @@ struct BodyRecord {
 
   // Bullet body pose = object pose * offset (the centre of a single collider).
   btTransform offset = btTransform::getIdentity();
+  bool offsetIsIdentity = true;  // the common case, which skips the products
 
   // As built into Bullet.
   bool kinematic = false;

@@ -64,6 +64,7 @@ struct ColliderRecord {
   btDbvtNode* flierLeaf = nullptr;
   btBroadphaseProxy flierProxy;
   btVector3 flierMin{0, 0, 0}, flierMax{0, 0, 0};  // its box at its current pose
+  float flierReach = 0.f;  // moves shorter than this need no sweep
 
   bool live() const { return registered && active; }
 };

@@ -68,6 +68,15 @@ bool AdmitsNoMore(int now, int before) {
 }
 
 btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+
+// Half the shape's smallest extent in its own frame: how far it can move without leaving
+// a gap between its two poses.
+float ReachOf(const btCollisionShape& shape) {
+  btVector3 mn, mx;
+  shape.getAabb(btTransform::getIdentity(), mn, mx);
+  const btVector3 half = (mx - mn) * 0.5f;
+  return std::min(half.x(), std::min(half.y(), half.z()));
+}
 Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
 Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
@@ -587,6 +596,7 @@ void PhysicsWorld::AddOwnObject(ColliderRecord& r) {
     r.flierProxy.m_collisionFilterGroup = group;
     r.flierProxy.m_collisionFilterMask = mask;
     r.object->getCollisionShape()->getAabb(r.object->getWorldTransform(), r.flierMin, r.flierMax);
+    r.flierReach = ReachOf(*r.object->getCollisionShape());
     r.flierLeaf = fliers_.insert(btDbvtVolume::FromMM(r.flierMin, r.flierMax), &r);
     return;
   }
@@ -847,7 +857,8 @@ void PhysicsWorld::PlaceOwnObject(ColliderRecord& r) {
 
 void PhysicsWorld::PlaceAttachedTriggers(BodyRecord& b, bool refreshBoxes) {
   if (b.triggers.empty() || !b.body) return;
-  const btTransform objectPose = b.body->getWorldTransform() * b.offset.inverse();
+  const btTransform objectPose =
+      b.offsetIsIdentity ? b.body->getWorldTransform() : b.body->getWorldTransform() * b.offset.inverse();
   for (ColliderRecord* r : b.triggers) {
     if (!r->object || !r->active) continue;
     r->object->setWorldTransform(objectPose * r->localPose);
@@ -924,11 +935,13 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
   if (b.built.size() == 1 && &b.built[0]->collider->transform() == &t) {
     shape = b.built[0]->shape.get();
     b.offset = b.built[0]->localPose;
+    b.offsetIsIdentity = b.offset == btTransform::getIdentity();
   } else {
     b.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.built.size()));
     for (ColliderRecord* r : b.built) b.compound->addChildShape(r->localPose, r->shape.get());
     shape = b.compound.get();
     b.offset.setIdentity();
+    b.offsetIsIdentity = true;
   }
 
   b.kinematic = rb.isKinematic();
@@ -1224,6 +1237,7 @@ void PhysicsWorld::SyncCollider(ColliderRecord& r) {
     r.poseKnown = false;
     if (r.object) {
       r.object->setCollisionShape(r.shape.get());
+      if (r.flierLeaf) r.flierReach = ReachOf(*r.shape);
       if (r.objectInWorld && !r.flierLeaf) {
         // Cached algorithms were made for the old shape.
         broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(r.object->getBroadphaseHandle(),
@@ -1273,7 +1287,7 @@ void PhysicsWorld::SyncBody(BodyRecord& b, float dt, bool stepFollows) {
     if (moved || b.hasMovePosition || b.hasMoveRotation) {
       Vector3 tp = b.hasMovePosition ? b.movePosition : p;
       Quaternion tq = b.hasMoveRotation ? b.moveRotation : q;
-      body.setWorldTransform(Pose(tp, tq) * b.offset);
+      body.setWorldTransform(b.offsetIsIdentity ? Pose(tp, tq) : Pose(tp, tq) * b.offset);
       // A kinematic body is always active: the step refreshes its box.
       if (!stepFollows && b.inBullet) world_->updateSingleAabb(&body);
     }
@@ -1369,6 +1383,13 @@ void PhysicsWorld::WriteBack() {
         b.hasMovePosition = b.hasMoveRotation = false;
         b.lastPosition = t.position();
         b.lastRotation = t.rotation();
+      } else {
+        // Its triggers stand where the sync before the step put them, and the step
+        // refreshed the boxes of those in the broadphase: only the fliers' boxes are left.
+        for (ColliderRecord* r : b.triggers) {
+          if (r->active && r->flierLeaf) MoveFlier(*r);
+        }
+        continue;
       }
     } else if (b.body->isActive()) {
       const btTransform pose = b.body->getWorldTransform() * b.offset.inverse();
@@ -1607,10 +1628,7 @@ void PhysicsWorld::SweepContinuousTriggers() {
     }
     const btTransform to = r->object->getWorldTransform();
     if (r->sweepKnown && r->shape->isConvex()) {
-      btVector3 mn, mx;
-      r->shape->getAabb(btTransform::getIdentity(), mn, mx);
-      const btVector3 half = (mx - mn) * 0.5f;
-      const float reach = std::min(half.x(), std::min(half.y(), half.z()));
+      const float reach = ReachOf(*r->shape);
       // Within its own half size the poses of two steps overlap: nothing fits between.
       if ((to.getOrigin() - r->sweepFrom.getOrigin()).length2() > reach * reach) {
         Ctx ctx{this, r, discrete};
@@ -1775,13 +1793,10 @@ void PhysicsWorld::MeetFlier(ColliderRecord& r) {
   btVector3 mn = r.flierMin, mx = r.flierMax;
   bool swept = false;
   if (r.sweepKnown) {
-    btVector3 smn, smx;
-    self.getCollisionShape()->getAabb(btTransform::getIdentity(), smn, smx);
-    const btVector3 half = (smx - smn) * 0.5f;
-    const float reach = std::min(half.x(), std::min(half.y(), half.z()));
     // Within its own half size the poses of two steps overlap: nothing fits between.
-    if ((to.getOrigin() - r.sweepFrom.getOrigin()).length2() > reach * reach) {
+    if ((to.getOrigin() - r.sweepFrom.getOrigin()).length2() > r.flierReach * r.flierReach) {
       swept = true;
+      btVector3 smn, smx;
       self.getCollisionShape()->getAabb(r.sweepFrom, smn, smx);
       mn.setMin(smn);
       mx.setMax(smx);
