@@ -5,7 +5,10 @@
 // malloc level; required 0), and the ratio to a bare Bullet world holding the same bodies and
 // doing the same physics work (the bullets moved by hand, swept along their step as the
 // engine sweeps continuous triggers, the same static boxes). The argument is the number of
-// bullets in flight (250, 1000, 2500), reached through the fire rate.
+// bullets in flight (250, 1000, 2500), reached through the fire rate; the second whether
+// bullets meet bullets (the layer matrix as the game has it: they do) or not (a matrix that
+// ignores Bullet with Bullet, which the game does not need). A table of every row is
+// printed at the end.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -26,6 +29,7 @@
 #include "Engine/Physics/BoxCollider.h"
 #include "Engine/Physics/LayerMask.h"
 #include "Engine/Physics/Physics.h"
+#include "Engine/Physics/PhysicsWorld.h"
 #include "Engine/Physics/Rigidbody.h"
 #include "Engine/Render/TextMesh.h"
 #include "Scripts/Runner/Bullet.h"
@@ -46,6 +50,9 @@ constexpr int kGuns = 5;
 constexpr int kBulletsPerShot = 5;
 constexpr float kRange = Gun::kMaxFireRange;
 constexpr float kFlightSeconds = kRange / Gun::kBulletSpeed;
+// The most bullets the game can keep in the air: every gun at the top fire rate and range,
+// none stopped by a target.
+constexpr float kMostInFlight = kGuns * kBulletsPerShot * Gun::kMaxFireRate * kFlightSeconds;
 constexpr int kRows = 23;
 constexpr int kBoxesPerRow = 3;
 constexpr float kFirstRowZ = 60.f;
@@ -83,7 +90,7 @@ double Percentile(std::vector<double> v, double q) {
 // The runner section as the game runs it, built the way the level builder builds it.
 class EngineScene {
  public:
-  explicit EngineScene(int inFlight) {
+  EngineScene(int inFlight, bool bulletsMeet) {
     Time::SetFixedDeltaTime(kStep);
     GameObject* managers = GameObject::Create("GeneralControl");
     control_ = managers->AddComponent<GeneralControl>();
@@ -100,7 +107,9 @@ class EngineScene {
     // The guns fire from inside the runner's box: bullets and runner never meet, as the
     // level's layers have it.
     runnerGo->layer = LayerMask::NameToLayer("Runner");
-    Physics::IgnoreLayerCollision(LayerMask::NameToLayer("Bullet"), runnerGo->layer);
+    const int bulletLayer = LayerMask::NameToLayer("Bullet");
+    Physics::IgnoreLayerCollision(bulletLayer, runnerGo->layer);
+    if (!bulletsMeet) Physics::IgnoreLayerCollision(bulletLayer, bulletLayer);
     runnerGo->transform().SetPosition({0.f, 0.5f, 0.f});
     runnerGo->AddComponent<BoxCollider>(Vector3{RunObject::kColliderWidthPerGun, 1.f, 1.5f});
     runnerGo->AddComponent<Rigidbody>()->SetIsKinematic(true);
@@ -154,6 +163,7 @@ class EngineScene {
     return taken;
   }
   float fireRate() const { return runner_->guns.front()->fireRate; }
+  int touchingPairs() { return PhysicsWorld::Of(driver_.engine()).touchingPairCount(); }
 
  private:
   HeadlessDriver driver_;
@@ -167,11 +177,13 @@ class EngineScene {
 
 // The same bodies in a plain Bullet world: the bullets as kinematic spheres moved by hand
 // each step and swept from their last pose as the engine sweeps its continuous triggers,
-// the boxes as static triggers, the runner as a kinematic box. Bullets that reach a box or
+// the boxes as static triggers, the runner as a kinematic box. Bullets pair with bullets in
+// Bullet's broadphase when they meet in the engine. Bullets that reach a box or
 // their range start again at their gun, so the number in flight matches the engine's.
 class BareScene {
  public:
-  explicit BareScene(int inFlight) : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
+  BareScene(int inFlight, bool bulletsMeet)
+      : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
     world_.setForceUpdateAllAabbs(false);
     boxShape_ = std::make_unique<btBoxShape>(btVector3(kBoxSize, kBoxSize, kBoxSize) * 0.5f);
     for (int row = 0; row < kRows; ++row) {
@@ -181,17 +193,17 @@ class BareScene {
         o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
         const Vector3 p = BoxPosition(row, col);
         o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
-        world_.addCollisionObject(o.get(), kStatic, kKinematic);
+        world_.addCollisionObject(o.get(), kStatic, kBullet | kRunner);
         objects_.push_back(std::move(o));
       }
     }
     runnerShape_ = std::make_unique<btBoxShape>(btVector3(RunObject::kColliderWidthPerGun * kGuns, 1.f, 1.5f) * 0.5f);
-    runner_ = AddKinematic(runnerShape_.get(), {0.f, 0.5f, 0.f});
+    runner_ = AddKinematic(runnerShape_.get(), {0.f, 0.5f, 0.f}, kRunner, kStatic);
     sphere_ = std::make_unique<btSphereShape>(kBulletRadius);
     // Spread evenly over their flight, as steady firing leaves them.
     for (int i = 0; i < inFlight; ++i) {
       Flier f;
-      f.body = AddKinematic(sphere_.get(), {});
+      f.body = AddKinematic(sphere_.get(), {}, kBullet, bulletsMeet ? kStatic | kBullet : kStatic);
       f.yaw = kYaw[i % kBulletsPerShot] * SIMD_RADS_PER_DEG;
       f.gunX = static_cast<float>((i / kBulletsPerShot) % kGuns) * RunObject::kGunSpacing - 1.5f;
       f.travelled = static_cast<float>(i) / static_cast<float>(inFlight) * kRange;
@@ -211,7 +223,7 @@ class BareScene {
       Place(f);
       HitCollector hits;
       // Only the boxes, as the engine's pair rules let a bullet meet only them here.
-      hits.m_collisionFilterGroup = kKinematic;
+      hits.m_collisionFilterGroup = kBullet;
       hits.m_collisionFilterMask = kStatic;
       world_.convexSweepTest(sphere_.get(), from, f.body->getWorldTransform(), hits);
       if (hits.hit) {
@@ -225,7 +237,7 @@ class BareScene {
   long long boxHits() const { return boxHits_; }
 
  private:
-  enum Group : int { kStatic = 1, kKinematic = 4 };
+  enum Group : int { kStatic = 1, kRunner = 2, kBullet = 4 };
   static constexpr float kYaw[kBulletsPerShot] = {12.f, 7.f, 0.f, -7.f, -12.f};
 
   struct Flier {
@@ -240,14 +252,14 @@ class BareScene {
     }
   };
 
-  btRigidBody* AddKinematic(btCollisionShape* shape, Vector3 at) {
+  btRigidBody* AddKinematic(btCollisionShape* shape, Vector3 at, int group, int mask) {
     btRigidBody::btRigidBodyConstructionInfo info(0.f, nullptr, shape);
     auto body = std::make_unique<btRigidBody>(info);
     body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT |
                             btCollisionObject::CF_NO_CONTACT_RESPONSE);
     body->forceActivationState(DISABLE_DEACTIVATION);
     body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)));
-    world_.addRigidBody(body.get(), kKinematic, kStatic);
+    world_.addRigidBody(body.get(), group, mask);
     btRigidBody* raw = body.get();
     objects_.push_back(std::move(body));
     return raw;
@@ -271,19 +283,33 @@ class BareScene {
   long long boxHits_ = 0;
 };
 
+struct Row {
+  int bullets;
+  bool bulletsMeet;
+  double inFlight, medianMs, p99Ms, worstMs, bareMedianMs, allocsPerFrame;
+  long long allocsWorst;
+  double touchingPairs;
+};
+std::vector<Row>& Rows() {
+  static std::vector<Row> rows;
+  return rows;
+}
+
 void BM_RunnerFrame(benchmark::State& state) {
   Log::SetEchoToStderr(false);
   const int target = static_cast<int>(state.range(0));
-  EngineScene engineScene(target);
+  const bool bulletsMeet = state.range(1) != 0;
+  EngineScene engineScene(target, bulletsMeet);
   engineScene.CountMade();
   const int madeBeforeRun = engineScene.pool_made();
-  BareScene bare(engineScene.inFlight());
+  BareScene bare(engineScene.inFlight(), bulletsMeet);
 
   bench::FrameAllocations allocs;
   std::vector<double> frameUs, bareUs;
   frameUs.reserve(kFrames);
   bareUs.reserve(kFrames);
   int inFlightSum = 0;
+  long long pairSum = 0;
   const float takenBefore = engineScene.valueTaken();
   for (auto _ : state) {
     allocs.Begin();
@@ -296,6 +322,7 @@ void BM_RunnerFrame(benchmark::State& state) {
     frameUs.push_back(t1 - t0);
     bareUs.push_back(t2 - t1);
     inFlightSum += engineScene.inFlight();
+    pairSum += engineScene.touchingPairs();
   }
   engineScene.CountMade();
   allocs.Report(state);
@@ -303,7 +330,9 @@ void BM_RunnerFrame(benchmark::State& state) {
   const double median = Percentile(frameUs, 0.5);
   const double bareMedian = Percentile(bareUs, 0.5);
   state.counters["median_ms"] = median / 1000.0;
-  state.counters["worst_ms"] = *std::max_element(frameUs.begin(), frameUs.end()) / 1000.0;
+  const double worst = *std::max_element(frameUs.begin(), frameUs.end());
+  state.counters["worst_ms"] = worst / 1000.0;
+  state.counters["p99_ms"] = Percentile(frameUs, 0.99) / 1000.0;
   state.counters["bare_median_ms"] = bareMedian / 1000.0;
   state.counters["ratio_to_bare"] = bareMedian > 0 ? median / bareMedian : 0.0;
   state.counters["bullets_in_flight"] = inFlightSum / frames;
@@ -311,16 +340,44 @@ void BM_RunnerFrame(benchmark::State& state) {
   state.counters["pool_grew_in_run"] = engineScene.pool_made() - madeBeforeRun;
   state.counters["box_hits_per_frame"] = (engineScene.valueTaken() - takenBefore) / frames;
   state.counters["bare_box_hits_per_frame"] = static_cast<double>(bare.boxHits()) / (frames + kWarmUpFrames);
+  state.counters["touching_pairs"] = static_cast<double>(pairSum) / frames;
+  Rows().push_back({target, bulletsMeet, inFlightSum / frames, median / 1000.0, Percentile(frameUs, 0.99) / 1000.0,
+                    worst / 1000.0, bareMedian / 1000.0, allocs.perFrame(), allocs.worst(),
+                    static_cast<double>(pairSum) / frames});
   Log::SetEchoToStderr(true);
 }
+
+void PrintSummary() {
+  if (Rows().empty()) return;
+  std::printf("\nWorst runner frame, one fixed step of %.2f s a frame, thread CPU time\n", kStep);
+  std::printf("Most bullets in flight the game allows: %d guns x %d bullets x %.0f shots/s x (%.0f / %.0f units/s) = %.0f\n",
+              kGuns, kBulletsPerShot, Gun::kMaxFireRate, kRange, Gun::kBulletSpeed, kMostInFlight);
+  std::printf("(the boxes of the final rows stop some, so fewer are in flight at that fire rate)\n\n");
+  std::printf("%8s %13s %10s %10s %9s %9s %15s %7s %13s %14s\n", "bullets", "bullets meet", "in flight", "median ms",
+              "p99 ms", "worst ms", "bare median ms", "ratio", "allocs/frame", "touching pairs");
+  for (const Row& r : Rows()) {
+    std::printf("%8d %13s %10.0f %10.2f %9.2f %9.2f %15.2f %7.2f %13.2f %14.0f\n", r.bullets,
+                r.bulletsMeet ? "yes" : "no", r.inFlight, r.medianMs, r.p99Ms, r.worstMs, r.bareMedianMs,
+                r.bareMedianMs > 0 ? r.medianMs / r.bareMedianMs : 0.0, r.allocsPerFrame, r.touchingPairs);
+  }
+  std::printf("\nRequired: 0 allocations a steady frame, worst frame under 4 ms; goal: under 1 ms.\n");
+}
 BENCHMARK(BM_RunnerFrame)
-    ->ArgName("bullets")
-    ->Arg(250)
-    ->Arg(1000)
-    ->Arg(2500)
+    ->ArgNames({"bullets", "bullets_meet"})
+    ->Args({250, 1})
+    ->Args({1000, 1})
+    ->Args({2500, 1})
+    ->Args({2500, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kFrames);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrintSummary();
+  return 0;
+}

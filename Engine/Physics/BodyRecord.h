@@ -30,6 +30,7 @@ struct BodyRecord {
   // stands in for a body with triggers only.
   std::unique_ptr<btCompoundShape> compound;
   bool inWorld = false;
+  bool inBullet = false;  // in Bullet's world as well (a kinematic body of triggers only is not)
   bool shapeDirty = true;  // the Bullet body must be rebuilt before it goes back
   // Attached colliders, enabled or not, in serial order.
   std::vector<ColliderRecord*> solids;
@@ -41,6 +42,7 @@ struct BodyRecord {
 
   // Bullet body pose = object pose * offset (the centre of a single collider).
   btTransform offset = btTransform::getIdentity();
+  bool offsetIsIdentity = true;  // the common case, which skips the products
 
   // As built into Bullet.
   bool kinematic = false;

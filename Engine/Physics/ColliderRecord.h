@@ -58,6 +58,14 @@ struct ColliderRecord {
   bool sweepKnown = false;
   btTransform sweepFrom = btTransform::getIdentity();
 
+  // A continuous trigger riding a body (a bullet) stays out of Bullet's broadphase: it
+  // lives in the world's tree of fliers and looks for what it meets from its own side.
+  // The proxy carries its groups and masks for the broadphase filter (never in Bullet).
+  btDbvtNode* flierLeaf = nullptr;
+  btBroadphaseProxy flierProxy;
+  btVector3 flierMin{0, 0, 0}, flierMax{0, 0, 0};  // its box at its current pose
+  float flierReach = 0.f;  // moves shorter than this need no sweep
+
   bool live() const { return registered && active; }
 };
 

@@ -68,6 +68,15 @@ bool AdmitsNoMore(int now, int before) {
 }
 
 btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+
+// Half the shape's smallest extent in its own frame: how far it can move without leaving
+// a gap between its two poses.
+float ReachOf(const btCollisionShape& shape) {
+  btVector3 mn, mx;
+  shape.getAabb(btTransform::getIdentity(), mn, mx);
+  const btVector3 half = (mx - mn) * 0.5f;
+  return std::min(half.x(), std::min(half.y(), half.z()));
+}
 Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
 Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
@@ -301,13 +310,13 @@ PhysicsWorld::~PhysicsWorld() {
   for (auto* list : {&colliders_, &deadColliders_}) {
     for (auto& r : *list) {
       if (r->collider) r->collider->link_.record = nullptr;
-      if (r->object && r->objectInWorld) world_->removeCollisionObject(r->object.get());
+      if (r->object && r->objectInWorld && !r->flierLeaf) world_->removeCollisionObject(r->object.get());
     }
   }
   for (auto* list : {&bodies_, &deadBodies_}) {
     for (auto& b : *list) {
       if (b->rigidbody) b->rigidbody->link_.record = nullptr;
-      if (b->body && b->inWorld) world_->removeRigidBody(b->body.get());
+      if (b->body && b->inBullet) world_->removeRigidBody(b->body.get());
     }
   }
   FlushRemovals();
@@ -567,7 +576,12 @@ void PhysicsWorld::AddCollider(Collider& c) {
 }
 
 void PhysicsWorld::RemoveOwnObject(ColliderRecord& r) {
-  if (r.object && r.objectInWorld) world_->removeCollisionObject(r.object.get());
+  if (r.flierLeaf) {
+    fliers_.remove(r.flierLeaf);
+    r.flierLeaf = nullptr;
+  } else if (r.object && r.objectInWorld) {
+    world_->removeCollisionObject(r.object.get());
+  }
   r.objectInWorld = false;
 }
 
@@ -576,8 +590,17 @@ void PhysicsWorld::AddOwnObject(ColliderRecord& r) {
   int group = 0, mask = 0;
   FilterOf(r, group, mask);
   SetKind(r);
-  world_->addCollisionObject(r.object.get(), group, mask);
   r.objectInWorld = true;
+  if (IsFlier(r)) {
+    r.flierProxy.m_clientObject = r.object.get();
+    r.flierProxy.m_collisionFilterGroup = group;
+    r.flierProxy.m_collisionFilterMask = mask;
+    r.object->getCollisionShape()->getAabb(r.object->getWorldTransform(), r.flierMin, r.flierMax);
+    r.flierReach = ReachOf(*r.object->getCollisionShape());
+    r.flierLeaf = fliers_.insert(btDbvtVolume::FromMM(r.flierMin, r.flierMax), &r);
+    return;
+  }
+  world_->addCollisionObject(r.object.get(), group, mask);
 }
 
 void PhysicsWorld::Deactivate(ColliderRecord& r) {
@@ -760,7 +783,7 @@ void PhysicsWorld::Teleport(Rigidbody& rb, const Vector3* position, const Quater
   body->setWorldTransform(pose);
   body->setInterpolationWorldTransform(pose);
   body->activate(true);
-  if (b.inWorld) world_->updateSingleAabb(body);
+  if (b.inBullet) world_->updateSingleAabb(body);
   b.lastPosition = t.position();
   b.lastRotation = t.rotation();
   b.poseKnown = true;
@@ -779,6 +802,7 @@ void PhysicsWorld::RefreshPairs(btCollisionObject* obj) {
     auto* b = static_cast<BodyRecord*>(obj->getUserPointer());
     FilterOf(*b, group, mask);
     SetKind(*b);
+    if (!b->inBullet) return;
     auto* body = static_cast<btRigidBody*>(obj);
     world_->removeRigidBody(body);
     world_->addRigidBody(body, group, mask);
@@ -786,6 +810,12 @@ void PhysicsWorld::RefreshPairs(btCollisionObject* obj) {
     auto* r = static_cast<ColliderRecord*>(obj->getUserPointer());
     FilterOf(*r, group, mask);
     SetKind(*r);
+    if (r->flierLeaf) {
+      // Fliers have no broadphase pairs: their filter is read at each step's query.
+      r->flierProxy.m_collisionFilterGroup = group;
+      r->flierProxy.m_collisionFilterMask = mask;
+      return;
+    }
     world_->removeCollisionObject(obj);
     world_->addCollisionObject(obj, group, mask);
   }
@@ -827,12 +857,18 @@ void PhysicsWorld::PlaceOwnObject(ColliderRecord& r) {
 
 void PhysicsWorld::PlaceAttachedTriggers(BodyRecord& b, bool refreshBoxes) {
   if (b.triggers.empty() || !b.body) return;
-  const btTransform objectPose = b.body->getWorldTransform() * b.offset.inverse();
+  const btTransform objectPose =
+      b.offsetIsIdentity ? b.body->getWorldTransform() : b.body->getWorldTransform() * b.offset.inverse();
   for (ColliderRecord* r : b.triggers) {
     if (!r->object || !r->active) continue;
     r->object->setWorldTransform(objectPose * r->localPose);
     // During a step's sync the step itself refreshes the box (the object is active).
-    if (refreshBoxes && r->objectInWorld) world_->updateSingleAabb(r->object.get());
+    if (!refreshBoxes || !r->objectInWorld) continue;
+    if (r->flierLeaf) {
+      MoveFlier(*r);
+    } else {
+      world_->updateSingleAabb(r->object.get());
+    }
   }
 }
 
@@ -841,14 +877,18 @@ void PhysicsWorld::AddBodyToWorld(BodyRecord& b) {
   int group = 0, mask = 0;
   FilterOf(b, group, mask);
   SetKind(b);
-  world_->addRigidBody(b.body.get(), group, mask);
   b.inWorld = true;
+  // A kinematic body of triggers only meets nothing itself (its triggers do) and Bullet
+  // has nothing to move: it stays out, where it costs the step nothing.
+  b.inBullet = !(b.kinematic && b.built.empty());
+  if (b.inBullet) world_->addRigidBody(b.body.get(), group, mask);
 }
 
 void PhysicsWorld::RemoveBodyFromWorld(BodyRecord& b) {
   if (!b.inWorld || !b.body) return;
-  world_->removeRigidBody(b.body.get());
+  if (b.inBullet) world_->removeRigidBody(b.body.get());
   b.inWorld = false;
+  b.inBullet = false;
 }
 
 namespace {
@@ -895,11 +935,13 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
   if (b.built.size() == 1 && &b.built[0]->collider->transform() == &t) {
     shape = b.built[0]->shape.get();
     b.offset = b.built[0]->localPose;
+    b.offsetIsIdentity = b.offset == btTransform::getIdentity();
   } else {
     b.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.built.size()));
     for (ColliderRecord* r : b.built) b.compound->addChildShape(r->localPose, r->shape.get());
     shape = b.compound.get();
     b.offset.setIdentity();
+    b.offsetIsIdentity = true;
   }
 
   b.kinematic = rb.isKinematic();
@@ -917,7 +959,7 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
   if (!b.body) CreateBody(b);
   // A body that keeps its shape keeps its place in the broadphase (switching a scene's
   // bodies to kinematic at once then costs no removals and insertions); see below.
-  const bool keepProxy = b.inWorld && b.body->getCollisionShape() == shape;
+  const bool keepProxy = b.inBullet && b.body->getCollisionShape() == shape;
   if (!keepProxy) {
     RemoveBodyFromWorld(b);
     b.body->setCollisionShape(shape);
@@ -1195,7 +1237,8 @@ void PhysicsWorld::SyncCollider(ColliderRecord& r) {
     r.poseKnown = false;
     if (r.object) {
       r.object->setCollisionShape(r.shape.get());
-      if (r.objectInWorld) {
+      if (r.flierLeaf) r.flierReach = ReachOf(*r.shape);
+      if (r.objectInWorld && !r.flierLeaf) {
         // Cached algorithms were made for the old shape.
         broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(r.object->getBroadphaseHandle(),
                                                                     dispatcher_.get());
@@ -1244,9 +1287,9 @@ void PhysicsWorld::SyncBody(BodyRecord& b, float dt, bool stepFollows) {
     if (moved || b.hasMovePosition || b.hasMoveRotation) {
       Vector3 tp = b.hasMovePosition ? b.movePosition : p;
       Quaternion tq = b.hasMoveRotation ? b.moveRotation : q;
-      body.setWorldTransform(Pose(tp, tq) * b.offset);
+      body.setWorldTransform(b.offsetIsIdentity ? Pose(tp, tq) : Pose(tp, tq) * b.offset);
       // A kinematic body is always active: the step refreshes its box.
-      if (!stepFollows) world_->updateSingleAabb(&body);
+      if (!stepFollows && b.inBullet) world_->updateSingleAabb(&body);
     }
   } else {
     if (b.hasMovePosition || b.hasMoveRotation || moved) {
@@ -1256,7 +1299,7 @@ void PhysicsWorld::SyncBody(BodyRecord& b, float dt, bool stepFollows) {
       body.setWorldTransform(pose);
       body.setInterpolationWorldTransform(pose);
       body.activate(true);
-      if (!stepFollows) world_->updateSingleAabb(&body);
+      if (!stepFollows && b.inBullet) world_->updateSingleAabb(&body);
       b.hasMovePosition = b.hasMoveRotation = false;
     }
     if (b.dampingDt != dt) {
@@ -1340,6 +1383,13 @@ void PhysicsWorld::WriteBack() {
         b.hasMovePosition = b.hasMoveRotation = false;
         b.lastPosition = t.position();
         b.lastRotation = t.rotation();
+      } else {
+        // Its triggers stand where the sync before the step put them, and the step
+        // refreshed the boxes of those in the broadphase: only the fliers' boxes are left.
+        for (ColliderRecord* r : b.triggers) {
+          if (r->active && r->flierLeaf) MoveFlier(*r);
+        }
+        continue;
       }
     } else if (b.body->isActive()) {
       const btTransform pose = b.body->getWorldTransform() * b.offset.inverse();
@@ -1430,6 +1480,7 @@ void PhysicsWorld::CollectContacts() {
       if (single) break;  // one touching point shows the pair
     }
   }
+  MeetFliers();
   SortFound();
   // One pair per collider pair (a compound body may bring several manifolds).
   current_.clear();
@@ -1564,17 +1615,20 @@ void PhysicsWorld::SweepContinuousTriggers() {
     if (!ctx->world->CollidersMayInteract(*ctx->self, *other)) return;
     ctx->world->AddSweptPair(*ctx->self, *other, ctx->discrete);
   };
+  for (const auto& [self, other] : flierSwept_) {
+    if (other && other != self && other->live() && CollidersMayInteract(*self, *other)) {
+      AddSweptPair(*self, *other, discrete);
+    }
+  }
   for (ColliderRecord* r : continuous_) {
+    if (r->flierLeaf) continue;  // met from its own side
     if (!r->live() || !r->isTrigger || !r->object || !r->objectInWorld) {
       r->sweepKnown = false;
       continue;
     }
     const btTransform to = r->object->getWorldTransform();
     if (r->sweepKnown && r->shape->isConvex()) {
-      btVector3 mn, mx;
-      r->shape->getAabb(btTransform::getIdentity(), mn, mx);
-      const btVector3 half = (mx - mn) * 0.5f;
-      const float reach = std::min(half.x(), std::min(half.y(), half.z()));
+      const float reach = ReachOf(*r->shape);
       // Within its own half size the poses of two steps overlap: nothing fits between.
       if ((to.getOrigin() - r->sweepFrom.getOrigin()).length2() > reach * reach) {
         Ctx ctx{this, r, discrete};
@@ -1627,9 +1681,229 @@ void PhysicsWorld::AddSweptPair(ColliderRecord& self, ColliderRecord& other, siz
   p.trigger = true;
 }
 
+// --- fliers ------------------------------------------------------------------------------
+
+namespace {
+
+// A flier's box in its tree reaches this many steps of its motion ahead, so that a steady
+// flier changes places in the tree only every few steps.
+constexpr float kFlierLookAhead = 4.f;
+constexpr float kFlierMargin = 0.05f;
+// Moves longer than this in one step are jumps (a teleport), not a motion to look ahead on.
+constexpr float kFlierLongestStride = 4.f;
+
+// The children of the other object a probe touches (closer than the contact offset).
+class TouchResult : public btManifoldResult {
+ public:
+  using TouchFn = void (*)(void* ctx, int child);
+  TouchResult(const btCollisionObjectWrapper* probe, const btCollisionObjectWrapper* other, TouchFn fn, void* ctx)
+      : btManifoldResult(probe, other), fn_(fn), ctx_(ctx) {}
+  void addContactPoint(const btVector3&, const btVector3&, btScalar distance) override {
+    if (distance < PhysicsWorld::kContactOffset) fn_(ctx_, m_index1);
+  }
+
+ private:
+  TouchFn fn_;
+  void* ctx_;
+};
+
+// Every child of one object a swept flier passes through.
+class PassResult : public btCollisionWorld::ConvexResultCallback {
+ public:
+  using HitFn = void (*)(void* ctx, int child);
+  PassResult(HitFn fn, void* ctx) : fn_(fn), ctx_(ctx) {}
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& hit, bool) override {
+    fn_(ctx_, hit.m_localShapeInfo ? hit.m_localShapeInfo->m_triangleIndex : -1);
+    return m_closestHitFraction;  // unchanged: keep every hit along the path
+  }
+
+ private:
+  HitFn fn_;
+  void* ctx_;
+};
+
+}  // namespace
+
+bool PhysicsWorld::IsFlier(const ColliderRecord& r) {
+  return r.continuous && r.isTrigger && r.body && r.object && r.object->getCollisionShape()->isConvex();
+}
+
+void PhysicsWorld::MoveFlier(ColliderRecord& r) {
+  btVector3 mn, mx;
+  r.object->getCollisionShape()->getAabb(r.object->getWorldTransform(), mn, mx);
+  btVector3 moved = (mn + mx - r.flierMin - r.flierMax) * 0.5f;
+  if (moved.length2() > kFlierLongestStride * kFlierLongestStride) moved.setZero();
+  r.flierMin = mn;
+  r.flierMax = mx;
+  btDbvtVolume volume = btDbvtVolume::FromMM(mn, mx);
+  fliers_.update(r.flierLeaf, volume, moved * kFlierLookAhead, kFlierMargin);
+}
+
+void PhysicsWorld::MeetFliers() {
+  flierSwept_.clear();
+  if (!fliers_.m_root) return;
+  fliers_.optimizeIncremental(1);
+  std::uint32_t flierLayers = 0;
+  for (const ColliderRecord* r : continuous_) {
+    if (r->flierLeaf) flierLayers |= 1u << (r->layer & 31);
+  }
+  for (ColliderRecord* r : continuous_) {
+    if (r->flierLeaf && r->live()) MeetFlier(*r);
+  }
+  bool fliersMeet = false;
+  for (int layer = 0; layer < 32 && !fliersMeet; ++layer) {
+    fliersMeet = (flierLayers >> layer & 1u) != 0 && (layerCollides_[layer] & flierLayers) != 0;
+  }
+  if (!fliersMeet) return;
+  // Fliers among themselves: their boxes in one flat list, sorted along the axis they are
+  // most spread on, each tested only against those that overlap it on that axis. (Their
+  // tree, fattened along their motion for cheap upkeep, would test far more pairs.)
+  flierBoxes_.clear();
+  btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+  for (ColliderRecord* r : continuous_) {
+    if (!r->flierLeaf || !r->live()) continue;
+    flierBoxes_.push_back({r->flierMin, r->flierMax, r});
+    const btVector3 centre = (r->flierMin + r->flierMax) * 0.5f;
+    lo.setMin(centre);
+    hi.setMax(centre);
+  }
+  const int axis = (hi - lo).maxAxis();
+  std::sort(flierBoxes_.begin(), flierBoxes_.end(),
+            [axis](const FlierBox& x, const FlierBox& y) { return x.min[axis] < y.min[axis]; });
+  for (size_t i = 0; i < flierBoxes_.size(); ++i) {
+    const FlierBox& x = flierBoxes_[i];
+    for (size_t j = i + 1; j < flierBoxes_.size() && flierBoxes_[j].min[axis] <= x.max[axis]; ++j) {
+      const FlierBox& y = flierBoxes_[j];
+      if (!TestAabbAgainstAabb2(x.min, x.max, y.min, y.max)) continue;
+      ColliderRecord* a = x.record->serial < y.record->serial ? x.record : y.record;
+      ColliderRecord* b = a == x.record ? y.record : x.record;
+      if (!filter_->needBroadphaseCollision(&a->flierProxy, &b->flierProxy)) continue;
+      TestFlierAgainst(*a, *b->object, true, false);
+    }
+  }
+}
+
+// What one flier touches at its pose after the step, and what it passed through on its way
+// there from its pose after the last step. Other riding triggers moved with their bodies (a
+// neighbouring bullet was often just where this one passed): those it meets only where they
+// overlap now.
+void PhysicsWorld::MeetFlier(ColliderRecord& r) {
+  const btCollisionObject& self = *r.object;
+  const btTransform to = self.getWorldTransform();
+  btVector3 mn = r.flierMin, mx = r.flierMax;
+  bool swept = false;
+  if (r.sweepKnown) {
+    // Within its own half size the poses of two steps overlap: nothing fits between.
+    if ((to.getOrigin() - r.sweepFrom.getOrigin()).length2() > r.flierReach * r.flierReach) {
+      swept = true;
+      btVector3 smn, smx;
+      self.getCollisionShape()->getAabb(r.sweepFrom, smn, smx);
+      mn.setMin(smn);
+      mx.setMax(smx);
+    }
+  }
+
+  struct Walker : btDbvt::ICollide {
+    PhysicsWorld* world;
+    ColliderRecord* self;
+    bool swept;
+    void Process(const btDbvtNode* leaf) override {
+      auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+      const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (!world->filter_->needBroadphaseCollision(&self->flierProxy, proxy)) return;
+      const bool touch = TestAabbAgainstAabb2(self->flierMin, self->flierMax, proxy->m_aabbMin, proxy->m_aabbMax);
+      const bool pass = swept && (other->getUserIndex2() & kRidingTrigger) == 0;
+      if (touch || pass) world->TestFlierAgainst(*self, *other, touch, pass);
+    }
+  } walker;
+  walker.world = this;
+  walker.self = &r;
+  walker.swept = swept;
+  const btDbvtVolume volume = btDbvtVolume::FromMM(mn, mx);
+  for (const btDbvt* tree : {&broadphase_->m_sets[0], &broadphase_->m_sets[1]}) {
+    if (tree->m_root) tree->collideTVNoStackAlloc(tree->m_root, volume, dbvtStack_, walker);
+  }
+  r.sweepFrom = to;
+  r.sweepKnown = true;
+}
+
+void PhysicsWorld::TestFlierAgainst(ColliderRecord& r, const btCollisionObject& other, bool touchTest, bool swept) {
+  struct Ctx {
+    PhysicsWorld* world;
+    ColliderRecord* self;
+    const btCollisionObject* other;
+  } ctx{this, &r, &other};
+  btCollisionObject& self = *r.object;
+  if (touchTest) {
+    auto touched = [](void* p, int child) {
+      auto* c = static_cast<Ctx*>(p);
+      ColliderRecord* o = c->world->RecordOf(c->other, child);
+      if (!o || o == c->self || !o->live() || !c->world->CollidersMayInteract(*c->self, *o)) return;
+      ColliderRecord* ra = c->self->serial < o->serial ? c->self : o;
+      ColliderRecord* rb = c->self->serial < o->serial ? o : c->self;
+      std::vector<Found>& found = c->world->found_;
+      // Several points on one child show one pair.
+      if (!found.empty() && found.back().a == ra->serial && found.back().b == rb->serial) return;
+      found.push_back({ra->serial, rb->serial, static_cast<std::uint32_t>(found.size()), ra, rb, nullptr});
+    };
+    btCollisionObjectWrapper w0(nullptr, self.getCollisionShape(), &self, self.getWorldTransform(), -1, -1);
+    btCollisionObjectWrapper w1(nullptr, other.getCollisionShape(), &other, other.getWorldTransform(), -1, -1);
+    if (btCollisionAlgorithm* algo = dispatcher_->findAlgorithm(&w0, &w1, nullptr, BT_CLOSEST_POINT_ALGORITHMS)) {
+      TouchResult result(&w0, &w1, touched, &ctx);
+      algo->processCollision(&w0, &w1, world_->getDispatchInfo(), &result);
+      algo->~btCollisionAlgorithm();
+      dispatcher_->freeCollisionAlgorithm(algo);
+    }
+  }
+  if (swept) {
+    auto passed = [](void* p, int child) {
+      auto* c = static_cast<Ctx*>(p);
+      c->world->flierSwept_.emplace_back(c->self, c->world->RecordOf(c->other, child));
+    };
+    PassResult result(passed, &ctx);
+    auto* target = const_cast<btCollisionObject*>(&other);
+    btCollisionWorld::objectQuerySingle(static_cast<const btConvexShape*>(self.getCollisionShape()), r.sweepFrom,
+                                        self.getWorldTransform(), target, other.getCollisionShape(),
+                                        other.getWorldTransform(), result,
+                                        world_->getDispatchInfo().m_allowedCcdPenetration);
+  }
+}
+
+void PhysicsWorld::RayTestFliers(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
+  if (!fliers_.m_root) return;
+  const btVector3 path = to - from;
+  const btScalar length = path.length();
+  if (!(length > 0.f)) return;
+  const btVector3 dir = path / length;
+  btVector3 inverse;
+  unsigned int signs[3];
+  for (int i = 0; i < 3; ++i) {
+    inverse[i] = dir[i] == 0.f ? BT_LARGE_FLOAT : 1.f / dir[i];
+    signs[i] = inverse[i] < 0.f;
+  }
+  struct Tester : btDbvt::ICollide {
+    btCollisionWorld::RayResultCallback* cb;
+    btTransform from, to;
+    void Process(const btDbvtNode* leaf) override {
+      auto* r = static_cast<ColliderRecord*>(leaf->data);
+      if (!cb->needsCollision(&r->flierProxy)) return;
+      btCollisionObject* obj = r->object.get();
+      btCollisionWorld::rayTestSingle(from, to, obj, obj->getCollisionShape(), obj->getWorldTransform(), *cb);
+    }
+  } tester;
+  tester.cb = &cb;
+  tester.from = btTransform(btQuaternion::getIdentity(), from);
+  tester.to = btTransform(btQuaternion::getIdentity(), to);
+  fliers_.rayTestInternal(fliers_.m_root, from, to, inverse, signs, length, btVector3(0, 0, 0), btVector3(0, 0, 0),
+                          dbvtStack_, tester);
+}
+
 void PhysicsWorld::SetContinuous(Collider& c, bool continuous) {
   ColliderRecord* r = c.link_.record;
   if (!r || r->continuous == continuous) return;
+  // A riding trigger moves between the broadphase and the fliers' tree.
+  const bool placed = r->objectInWorld;
+  if (placed) RemoveOwnObject(*r);
   r->continuous = continuous;
   r->sweepKnown = false;
   if (continuous) {
@@ -1637,6 +1911,7 @@ void PhysicsWorld::SetContinuous(Collider& c, bool continuous) {
   } else {
     continuous_.erase(std::remove(continuous_.begin(), continuous_.end(), r), continuous_.end());
   }
+  if (placed) AddOwnObject(*r);
 }
 
 void PhysicsWorld::DispatchContacts() {
@@ -1853,6 +2128,7 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, f
   };
   RayFilter<decltype(onHit)> cb(*this, onHit, false);
   world_->rayTest(from, to, cb);
+  RayTestFliers(from, to, cb);
   if (!best) return false;
   if (hit) FillHit(*hit, *best, from.lerp(to, bestFraction), bestNormal.normalized(), bestFraction * length);
   return true;
@@ -1883,6 +2159,7 @@ void PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, std::vector<Ray
   };
   RayFilter<decltype(onHit)> cb(*this, onHit, true);
   world_->rayTest(from, to, cb);
+  RayTestFliers(from, to, cb);
   std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
     return x.fraction != y.fraction ? x.fraction < y.fraction : x.serial < y.serial;
   });
@@ -1926,6 +2203,7 @@ int PhysicsWorld::Overlap(btCollisionObject& probe, std::span<Collider*> results
     int layerMask;
     QueryTriggerInteraction q;
     const btCollisionObject* current = nullptr;
+    bool fliers = false;  // leaves of the fliers' tree hold records, not proxies
 
     static void Touch(void* self, int child) {
       auto* w = static_cast<Walker*>(self);
@@ -1940,8 +2218,8 @@ int PhysicsWorld::Overlap(btCollisionObject& probe, std::span<Collider*> results
 
     void Process(const btDbvtNode* leaf) override {
       if (count >= static_cast<int>(results.size())) return;
-      auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
-      auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      auto* obj = fliers ? static_cast<ColliderRecord*>(leaf->data)->object.get()
+                         : static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(leaf->data)->m_clientObject);
       const int kind = obj->getUserIndex();
       if (kind != kColliderObject && kind != kBodyObject) return;
       btCollisionObjectWrapper w0(nullptr, probe->getCollisionShape(), probe, probe->getWorldTransform(), -1, -1);
@@ -1963,9 +2241,9 @@ int PhysicsWorld::Overlap(btCollisionObject& probe, std::span<Collider*> results
   walker.results = results;
   walker.layerMask = layerMask;
   walker.q = q;
-  for (int s = 0; s < 2; ++s) {
-    const btDbvt& tree = broadphase_->m_sets[s];
-    if (tree.m_root) tree.collideTVNoStackAlloc(tree.m_root, volume, dbvtStack_, walker);
+  for (const btDbvt* tree : {&broadphase_->m_sets[0], &broadphase_->m_sets[1], &fliers_}) {
+    walker.fliers = tree == &fliers_;
+    if (tree->m_root) tree->collideTVNoStackAlloc(tree->m_root, volume, dbvtStack_, walker);
   }
   return walker.count;
 }

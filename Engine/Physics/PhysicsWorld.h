@@ -5,6 +5,11 @@
 // steps give bit-identical results within one build (no clocks, every list in
 // registration order).
 //
+// Continuous triggers riding bodies (bullets, by the thousand) never enter Bullet's
+// broadphase: they keep a box tree of their own, fattened along their motion, and each step
+// every one of them asks the broadphase, and that tree, what it touches or passed through.
+// Nothing pays for pairs of bullets that cannot meet, nor for a ray test through the crowd.
+//
 // Costs follow the content: records live as long as their components (a pooled object
 // leaves and re-enters the world without rebuilding anything), changes are queued and
 // resolved once per record, pairs that cannot interact are refused by the broadphase, and
@@ -183,6 +188,14 @@ class PhysicsWorld final : public EngineSystem {
   void SortFound();
   void ReadContacts(const Pair& p, Contacts& out) const;
   void SweepContinuousTriggers();
+  static bool IsFlier(const ColliderRecord& r);
+  void MoveFlier(ColliderRecord& r);
+  void MeetFliers();
+  void MeetFlier(ColliderRecord& r);
+  // Touching points of `r`'s object with `other` (children of a compound told apart) go to
+  // found_; the children it passed through from r.sweepFrom, when `swept`, to flierSwept_.
+  void TestFlierAgainst(ColliderRecord& r, const btCollisionObject& other, bool touchTest, bool swept);
+  void RayTestFliers(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb);
   void AddSweptPair(ColliderRecord& self, ColliderRecord& other, size_t discrete);
   void DispatchContacts();
   void EndContactsOf(ColliderRecord& r);
@@ -231,6 +244,14 @@ class PhysicsWorld final : public EngineSystem {
   bool topologyDirty_ = false;
   bool refilterPairs_ = false;
   std::vector<ColliderRecord*> continuous_;
+  btDbvt fliers_;
+  struct FlierBox {
+    btVector3 min, max;
+    ColliderRecord* record;
+  };
+  std::vector<FlierBox> flierBoxes_;  // reused by each step's pass over pairs of fliers
+  // Swept pairs of fliers found this step, before the touching pairs are known.
+  std::vector<std::pair<ColliderRecord*, ColliderRecord*>> flierSwept_;
 
   Vector3 gravity_{0.f, -9.81f, 0.f};
   std::uint64_t gravityVersion_ = 1;

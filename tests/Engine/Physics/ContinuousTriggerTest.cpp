@@ -1,6 +1,8 @@
 // Fast triggers: a bullet at 43 units a second over the largest fixed step (0.025 s) moves
 // more than a unit per step, further than the thinnest target is thick. A continuous
 // trigger is swept along each step's path and meets every target it passed, once.
+#include <array>
+
 #include "tests/Engine/Physics/PhysicsTestSupport.h"
 
 namespace engine::test {
@@ -26,7 +28,7 @@ struct SweepCase {
   int enters;  // of the bullet with the target
 };
 
-class ContinuousTriggerTest : public PhysicsTest, public ::testing::WithParamInterface<SweepCase> {
+class FastTriggerTest : public PhysicsTest {
  protected:
   void SetUp() override {
     PhysicsTest::SetUp();
@@ -55,6 +57,8 @@ class ContinuousTriggerTest : public PhysicsTest, public ::testing::WithParamInt
     return go;
   }
 };
+
+class ContinuousTriggerTest : public FastTriggerTest, public ::testing::WithParamInterface<SweepCase> {};
 
 TEST_P(ContinuousTriggerTest, ABulletAtTheLargestStepMeetsTheThinnestTargetOnce) {
   const SweepCase& k = GetParam();
@@ -112,6 +116,117 @@ TEST_F(ContinuousTriggerTest, EveryTargetAlongOneStepIsMet) {
   Steps(1);
   EXPECT_EQ(Count("Bullet TriggerExit First"), 1);
   EXPECT_EQ(Count("Bullet TriggerExit Second"), 1);
+}
+
+// Continuous triggers on bodies are met from their own side, outside the broadphase: they
+// still meet one another, and triggers riding other bodies, where they overlap at a step,
+// under the same layer matrix and ignored pairs as everything else.
+struct RiderCase {
+  const char* name;
+  bool otherContinuous;
+  bool ignoreLayers;
+  bool ignorePair;
+  int enters;  // on each side
+};
+
+class FlierMeetsRiderTest : public FastTriggerTest, public ::testing::WithParamInterface<RiderCase> {};
+
+TEST_P(FlierMeetsRiderTest, OverlappingRidersMeetUnderTheLayerMatrix) {
+  const RiderCase& k = GetParam();
+  const int bullets = 11, others = 12;
+  GameObject* bullet = Bullet({0, 0, 0}, true);
+  bullet->layer = bullets;
+  GameObject* other = Bullet({5, 0, 0}, k.otherContinuous);
+  other->name = "Other";
+  other->layer = k.otherContinuous ? bullets : others;
+  if (k.ignoreLayers) world().IgnoreLayerCollision(bullets, other->layer, true);
+  Steps(1);
+  if (k.ignorePair) {
+    world().IgnoreCollision(*bullet->GetComponent<SphereCollider>(), *other->GetComponent<SphereCollider>(), true);
+  }
+  // Moved onto the bullet by its transform, as the game moves them: not a flight.
+  other->transform().SetPosition({0.05f, 0, 0});
+  Steps(2);
+  EXPECT_EQ(Count("Bullet TriggerEnter Other"), k.enters);
+  EXPECT_EQ(Count("Other TriggerEnter Bullet"), k.enters);
+  other->transform().SetPosition({5, 0, 0});
+  Steps(1);
+  EXPECT_EQ(Count("Bullet TriggerExit Other"), k.enters);
+  EXPECT_EQ(Count("Other TriggerExit Bullet"), k.enters);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Riders, FlierMeetsRiderTest,
+    ::testing::Values(RiderCase{"TwoFliers", true, false, false, 1},
+                      RiderCase{"TwoFliersOnIgnoredLayers", true, true, false, 0},
+                      RiderCase{"TwoFliersIgnoredAsAPair", true, false, true, 0},
+                      RiderCase{"FlierAndRidingTrigger", false, false, false, 1},
+                      RiderCase{"FlierAndRidingTriggerOnIgnoredLayers", false, true, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Queries see fliers where their objects are now, also between steps, and leave them out
+// when asked to skip triggers.
+TEST_F(ContinuousTriggerTest, QueriesFindFliersWhereTheyAre) {
+  GameObject* bullet = Bullet({0, 0, 10}, true);
+  Steps(1);
+  bullet->transform().SetPosition({3, 0, 10});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({3, 0, 0}, Vector3::forward, hit));
+  EXPECT_EQ(hit.collider, bullet->GetComponent<SphereCollider>());
+  EXPECT_NEAR(hit.distance, 9.9f, 1e-3f);
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, Vector3::forward));
+  EXPECT_FALSE(Physics::Raycast({3, 0, 0}, Vector3::forward, Physics::Infinity, Physics::DefaultRaycastLayers,
+                                QueryTriggerInteraction::Ignore));
+  EXPECT_EQ(Physics::RaycastAll({3, 0, 0}, Vector3::forward).size(), 1u);
+
+  std::array<Collider*, 4> found{};
+  EXPECT_EQ(Physics::OverlapSphereNonAlloc({3, 0, 10.5f}, 0.5f, found), 1);
+  EXPECT_EQ(found[0], bullet->GetComponent<SphereCollider>());
+  EXPECT_EQ(Physics::OverlapSphereNonAlloc({0, 0, 10}, 0.5f, found), 0);
+  bullet->SetActive(false);
+  EXPECT_FALSE(Physics::Raycast({3, 0, 0}, Vector3::forward));
+}
+
+// Switching a riding trigger between swept and stepped moves it between the two ways of
+// finding its pairs; a pair that lasts across the switch neither ends nor begins again.
+TEST_F(ContinuousTriggerTest, SwitchingContinuousKeepsATouchingPair) {
+  GameObject* zone = Target(TargetKind::StaticTrigger, 0.f);
+  zone->transform().SetLocalScale({4, 4, 400});
+  GameObject* bullet = Bullet({0, 0, 0}, true);
+  Steps(2);
+  ASSERT_EQ(Count("Bullet TriggerEnter Target"), 1);
+  auto* sphere = bullet->GetComponent<SphereCollider>();
+  for (bool continuous : {false, true, false}) {
+    sphere->SetContinuous(continuous);
+    Steps(2);
+  }
+  EXPECT_EQ(Count("Bullet TriggerEnter Target"), 1);
+  EXPECT_EQ(Count("Bullet TriggerExit Target"), 0);
+  bullet->transform().SetPosition({10, 0, 0});
+  Steps(1);
+  EXPECT_EQ(Count("Bullet TriggerExit Target"), 1);
+}
+
+// A kinematic body of triggers only is kept out of Bullet's world; made dynamic, or given a
+// solid collider, it takes its part in the simulation again.
+TEST_F(ContinuousTriggerTest, ABodyOfTriggersTakesPartOnceItNeedsTo) {
+  GameObject* floor = StaticBox("Floor", {0, -0.5f, 0}, {20, 1, 20});
+  GameObject* faller = Bullet({0, 3, 0}, true);
+  faller->name = "Faller";
+  GameObject* carrier = Bullet({5, 0.5f, 0}, true);
+  carrier->name = "Carrier";
+  Steps(2);
+  auto* rb = faller->GetComponent<Rigidbody>();
+  rb->SetUseGravity(true);
+  rb->SetIsKinematic(false);
+  carrier->AddComponent<BoxCollider>(Vector3{1, 1, 1});
+  GameObject* dropped = DynamicSphere("Dropped", {5, 2, 0}, 0.25f);
+  Record(dropped);
+  Steps(60);
+  EXPECT_LT(faller->transform().position().y, 0.f) << "a body of triggers falls through the floor";
+  EXPECT_EQ(Count("Dropped CollisionEnter Carrier"), 1);
+  EXPECT_NEAR(dropped->transform().position().y, 1.25f, 0.05f);
+  (void)floor;
 }
 
 }  // namespace
