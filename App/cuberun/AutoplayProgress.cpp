@@ -1,0 +1,21 @@
+#include "App/cuberun/AutoplayProgress.h"
+
+#include <cstdio>
+
+namespace cuberun {
+
+std::optional<std::string> AutoplayProgress::Update(int levels, double wallSeconds, double gameSeconds) {
+  if (levels < printed_ + kEveryLevels) return std::nullopt;
+  printed_ = levels - levels % kEveryLevels;
+  return Summary(levels, wallSeconds, gameSeconds);
+}
+
+std::string AutoplayProgress::Summary(int levels, double wallSeconds, double gameSeconds) {
+  const double wall = wallSeconds > 1e-9 ? wallSeconds : 1e-9;
+  char line[160];
+  std::snprintf(line, sizeof line, "autoplay: %d level%s done, %.2f levels/s, %.0fx real time", levels,
+                levels == 1 ? "" : "s", levels / wall, gameSeconds / wall);
+  return line;
+}
+
+}  // namespace cuberun
