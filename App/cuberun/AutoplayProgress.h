@@ -13,11 +13,13 @@ class AutoplayProgress {
   // The line to print now that `levels` are done after `wallSeconds` of real time and
   // `gameSeconds` of game time, or nullopt when no new step of kEveryLevels was reached.
   std::optional<std::string> Update(int levels, double wallSeconds, double gameSeconds);
-  // The closing line of the run.
-  static std::string Summary(int levels, double wallSeconds, double gameSeconds);
+  // The closing line of the run, unless the last line already told the same.
+  std::optional<std::string> Finish(int levels, double wallSeconds, double gameSeconds) const;
+  static std::string Line(int levels, double wallSeconds, double gameSeconds);
 
  private:
   int printed_ = 0;
+  int last_ = 0;  // the count of the last line printed
 };
 
 }  // namespace cuberun

@@ -38,9 +38,8 @@ int HeadlessRunner::Run() {
     }
   }
   if (showProgress) {
-    std::printf("%s\n", AutoplayProgress::Summary(session_.autoplay()->levelsDone(), wallSeconds(),
-                                                 session_.gameSeconds())
-                            .c_str());
+    if (auto line = progress.Finish(session_.autoplay()->levelsDone(), wallSeconds(), session_.gameSeconds()))
+      std::printf("%s\n", line->c_str());
     std::fflush(stdout);
   }
   session_.Quit();

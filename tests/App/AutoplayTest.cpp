@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,11 @@ TEST(AutoplayChoicesTest, ProgressIsPrintedEveryTenLevels) {
     bool prints;
   } steps[] = {{0, false}, {9, false}, {10, true}, {10, false}, {15, false}, {23, true}, {29, false}, {30, true}};
   for (const auto& s : steps) EXPECT_EQ(progress.Update(s.levels, 2.0, 600.0).has_value(), s.prints) << s.levels;
-  const std::string line = AutoplayProgress::Summary(30, 2.0, 600.0);
+  EXPECT_FALSE(progress.Finish(30, 2.0, 600.0)) << "the last line told it already";
+  const auto last = progress.Finish(34, 2.0, 600.0);
+  ASSERT_TRUE(last);
+  EXPECT_NE(last->find("34 levels done"), std::string::npos) << *last;
+  const std::string line = AutoplayProgress::Line(30, 2.0, 600.0);
   EXPECT_NE(line.find("30 levels done"), std::string::npos) << line;
   EXPECT_NE(line.find("15.00 levels/s"), std::string::npos) << line;
   EXPECT_NE(line.find("300x"), std::string::npos) << line;
@@ -226,12 +231,14 @@ class AutoplayBinaryTest : public ::testing::Test {
     RunResult result;
     std::string log, prefs;
   };
-  Run Play(const std::string& name, std::vector<std::string> extra) {
+  // With the bot unless `bot` is false (a replay).
+  Run Play(const std::string& name, std::vector<std::string> extra, bool bot = true) {
     const auto data = scratch_ / (name + "-data");
     std::filesystem::copy(seed_, data, std::filesystem::copy_options::recursive);
     const auto logFile = scratch_ / (name + ".log");
-    std::vector<std::string> args = {"--headless", "--autoplay", "--seed", "77", "--clock", kClock,
+    std::vector<std::string> args = {"--headless", "--seed", "77", "--clock", kClock,
                                      "--data-dir", data.string(), "--log", logFile.string()};
+    if (bot) args.push_back("--autoplay");
     args.insert(args.end(), extra.begin(), extra.end());
     Run run;
     run.result = RunCuberun(args, scratch_.path());
@@ -247,7 +254,7 @@ class AutoplayBinaryTest : public ::testing::Test {
 TEST_F(AutoplayBinaryTest, TwoLevelsPlayTheSameWayTwiceAndStopThere) {
   const Run first = Play("first", {"--levels", "2"});
   ASSERT_EQ(first.result.status, 0) << first.result.err;
-  EXPECT_EQ(first.result.out.find("autoplay:"), std::string::npos) << "no progress lines into a file";
+  EXPECT_EQ(first.result.out.find("levels done"), std::string::npos) << "no progress lines into a file";
   std::size_t rewards = 0;
   for (std::size_t at = first.log.find("GetFinalReward"); at != std::string::npos;
        at = first.log.find("GetFinalReward", at + 1))
@@ -258,6 +265,39 @@ TEST_F(AutoplayBinaryTest, TwoLevelsPlayTheSameWayTwiceAndStopThere) {
   const Run second = Play("second", {"--levels", "2"});
   EXPECT_EQ(second.log, first.log);
   EXPECT_EQ(second.prefs, first.prefs);
+}
+
+// The bot's whole effect is its input: a recording of it, replayed, plays the same game.
+TEST_F(AutoplayBinaryTest, ItsRecordedInputReplaysTheSameGame) {
+  const auto script = scratch_ / "bot.txt";
+  const Run bot = Play("bot", {"--levels", "1", "--record", script.string()});
+  ASSERT_EQ(bot.result.status, 0) << bot.result.err;
+  const std::regex ended(R"(headless run ended after (\d+) frames)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(bot.log, m, ended)) << bot.log;
+  const Run replay = Play("replay", {"--replay", script.string(), "--frames", m[1].str()}, /*bot=*/false);
+  ASSERT_EQ(replay.result.status, 0) << replay.result.err;
+  static const std::regex botLines("autoplay: [^\n]*\n");
+  EXPECT_EQ(std::regex_replace(bot.log, botLines, ""), replay.log);
+  EXPECT_EQ(replay.prefs, bot.prefs);
+}
+
+TEST_F(AutoplayBinaryTest, OnATerminalTheRunPrintsItsProgress) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) for a terminal";
+  const auto data = scratch_ / "tty-data";
+  std::filesystem::copy(seed_, data, std::filesystem::copy_options::recursive);
+  const auto out = scratch_ / "tty.txt";
+  const std::string command = testing::Quote(testing::CuberunBinary().string()) +
+                              " --headless --autoplay --levels 12 --data-dir " + testing::Quote(data.string()) +
+                              " 2>/dev/null";
+  ASSERT_EQ(std::system(("script -qec " + testing::Quote(command) + " /dev/null >" + testing::Quote(out.string()) +
+                         " 2>&1")
+                            .c_str()),
+            0);
+  const std::string shown = ReadFile(out);
+  EXPECT_NE(shown.find("autoplay: 10 levels done"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("autoplay: 12 levels done"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("autoplay: 11 levels done"), std::string::npos) << shown;
 }
 
 TEST_F(AutoplayBinaryTest, AReportThatCannotBeWrittenStopsTheStart) {
