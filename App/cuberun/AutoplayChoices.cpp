@@ -12,6 +12,9 @@ namespace {
 constexpr float kLaneStep = 0.25f;
 // A target this far ahead counts half as much as one right in front.
 constexpr float kHalfWorthDistance = 8.f;
+// What the runner keeps away from: this much room more than the two widths, since colliders
+// are boxes seen from their bounds and the runner answers a frame late.
+constexpr float kClearance = 0.4f;
 // Worth a lane loses per unit of sideways travel: enough to break ties, never a real choice.
 constexpr float kTravelCost = 0.01f;
 
@@ -60,9 +63,13 @@ float ChooseLane(float runnerX, float runnerZ, float runnerHalfWidth, std::span<
   auto consider = [&](float x) {
     float worth = -kTravelCost * std::abs(x - runnerX);
     for (const TrackTarget& t : ahead) {
-      if (std::abs(t.x - x) >= t.halfWidth + runnerHalfWidth) continue;
-      const float distance = std::max(0.f, t.z - runnerZ);
-      worth += t.worth * kHalfWorthDistance / (kHalfWorthDistance + distance);
+      const float reach = t.halfWidth + runnerHalfWidth + (t.worth < 0.f ? kClearance : 0.f);
+      const float off = std::abs(t.x - x);
+      if (off >= reach) continue;
+      const float nearness = kHalfWorthDistance / (kHalfWorthDistance + std::max(0.f, t.z - runnerZ));
+      // A blocker that no lane passes is met head on, where both guns shoot it down first.
+      const bool unavoidable = t.worth < 0.f && t.x - reach <= minX && t.x + reach >= maxX;
+      worth += unavoidable ? -t.worth * nearness * (1.f - off / reach) : t.worth * nearness;
     }
     if (worth > bestWorth) {
       bestWorth = worth;

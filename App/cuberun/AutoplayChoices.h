@@ -46,8 +46,9 @@ struct TrackWorth {
 
 // The x, within [minX, maxX], to steer the runner (half as wide as `runnerHalfWidth`
 // each side) to: every target whose width overlaps the runner's at that x counts its worth,
-// nearer targets more; among equal lanes the one nearest `runnerX` wins, so the runner does
-// not wander when nothing is ahead.
+// nearer targets more, and what is worth avoiding is given some room to spare (a blocker
+// that no lane passes is faced instead, so the guns shoot it down); among equal
+// lanes the one nearest `runnerX` wins, so the runner does not wander when nothing is ahead.
 float ChooseLane(float runnerX, float runnerZ, float runnerHalfWidth, std::span<const TrackTarget> ahead, float minX,
                  float maxX);
 

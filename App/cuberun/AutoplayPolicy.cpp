@@ -59,6 +59,9 @@ constexpr float kPointerMargin = 0.05f;
 constexpr float kSteerGain = 0.5f;
 constexpr float kMaxSteerPerFrame = 0.5f;
 constexpr float kLookAhead = 25.f;
+// A target stays in view until it is this far behind the runner's centre: the runner and
+// the target are deep, and turning early into something still alongside is a push-back.
+constexpr float kLookBehind = 3.f;
 constexpr float kDefaultHalfWidth = 0.6f;
 
 Panel* PanelOf(const engine::Ref<engine::GameObject>& obj) { return obj ? obj->GetComponent<Panel>() : nullptr; }
@@ -402,7 +405,7 @@ void AutoplayPolicy::FillTargets(float runnerZ) {
   targets_.clear();
   auto add = [&](const engine::GameObject& obj, float worth) {
     const engine::Vector3 p = obj.transform().position();
-    if (p.z < runnerZ - 1.f || p.z > runnerZ + kLookAhead || !Collidable(obj)) return;
+    if (p.z < runnerZ - kLookBehind || p.z > runnerZ + kLookAhead || !Collidable(obj)) return;
     targets_.push_back({p.x, p.z, HalfWidth(obj), worth});
   };
   for (const auto& ref : boxes_) {

@@ -14,6 +14,7 @@
 #include "Content/Scenes/LevelData.h"
 #include "Engine/Log/Log.h"
 #include "Scripts/Cubes/Cube.h"
+#include "Scripts/Runner/RunObject.h"
 #include "Scripts/Sections/GeneralControl.h"
 #include "tests/App/AppTestSupport.h"
 #include "tests/Scripts/Flow/GameTestDriver.h"
@@ -93,6 +94,9 @@ TEST(AutoplayChoicesTest, SteersThroughWhatIsWorthItAndAroundBlockers) {
       EXPECT_FALSE(touches(c.avoid)) << c.what << ": " << lane;
     }
   }
+  // A blocker as wide as the track cannot be passed: the runner faces it, guns first.
+  const std::vector<TrackTarget> wall = {{0.5f, 6.f, 1.2f, TrackWorth::kBlocker}};
+  EXPECT_NEAR(ChooseLane(-2.f, 0.f, 2.25f, wall, kMinX, kMaxX), 0.5f, 0.25f);
   // Nothing ahead, or nothing within reach: the runner keeps its line.
   EXPECT_FLOAT_EQ(ChooseLane(1.25f, 0.f, kRunnerHalf, {}, kMinX, kMaxX), 1.25f);
   const std::vector<TrackTarget> outOfReach = {{6.f, 5.f, 0.5f, TrackWorth::kOpenBox}};
@@ -161,6 +165,7 @@ class BotGame {
       game.driver.Step();
       if (firstCubeValue_ == 0 && GeneralControl::Instance() && GeneralControl::Instance()->cubesRestored)
         firstCubeValue_ = CubeValue();
+      NoteRunEnd();
       ++frame_;
       seconds_ += engine::HeadlessDriver::kFrame;
     }
@@ -177,6 +182,11 @@ class BotGame {
     return total;
   }
   long firstCubeValue() const { return firstCubeValue_; }
+  // Per level, when its run ended: what pushed the runner back, and the cubes it collected.
+  struct RunEnd {
+    std::size_t pushBacks = 0, stacked = 0;
+  };
+  const std::vector<RunEnd>& runEnds() const { return runEnds_; }
 
   GameTestDriver game;
 
@@ -185,6 +195,16 @@ class BotGame {
   std::int64_t frame_ = 0;
   double seconds_ = 0;
   long firstCubeValue_ = 0;
+  std::vector<RunEnd> runEnds_;
+  engine::Ref<RunObject> lastRun_;
+
+  void NoteRunEnd() {
+    RunObject* run = RunObject::Instance();
+    if (run == nullptr || !run->runEnded() || lastRun_ == run) return;
+    lastRun_ = run;
+    const GeneralControl* control = GeneralControl::Instance();
+    runEnds_.push_back({run->hittedObjects.size(), control ? control->cubeListStacked.size() : 0});
+  }
 };
 
 std::vector<std::string> ErrorLines(const engine::LogCapture& log) {
@@ -213,6 +233,16 @@ TEST(AutoplayPlayTest, TheBotPlaysTheFirstLevelsFromAFreshFolderThroughThePointe
   }
   EXPECT_EQ(log.Count("GetFinalReward"), kLevels) << "one reward per level";
   EXPECT_EQ(ErrorLines(log), std::vector<std::string>{});
+  // The hand-made tracks: every open box collected and every blocker passed that a lane
+  // passes (level 3's closed box fills the track and is met head on).
+  const struct {
+    std::size_t pushBacksAtMost, stackedAtLeast;
+  } runs[kLevels] = {{0, 3}, {0, 4}, {1, 4}};
+  ASSERT_EQ(play.runEnds().size(), static_cast<std::size_t>(kLevels));
+  for (std::size_t i = 0; i < play.runEnds().size(); ++i) {
+    EXPECT_LE(play.runEnds()[i].pushBacks, runs[i].pushBacksAtMost) << "level " << i + 1;
+    EXPECT_GE(play.runEnds()[i].stacked, runs[i].stackedAtLeast) << "level " << i + 1;
+  }
   // What the runs collected is kept: level 4 starts with more cube value than level 1 had.
   EXPECT_GT(play.CubeValue(), play.firstCubeValue());
 }
