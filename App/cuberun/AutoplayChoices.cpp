@@ -27,21 +27,25 @@ bool Unhidden(const FieldCube& target, std::span<const FieldCube> field, float l
   });
 }
 
-}  // namespace
-
-AimChoice ChooseAim(int level, std::span<const FieldCube> field, float minX, float maxX, float laneWidth) {
+// The cube of `field` that `better` prefers among those within reach of the launch line,
+// unhidden ones before hidden ones; null when none takes part.
+template <class Takes, class Better>
+const FieldCube* BestTarget(std::span<const FieldCube> field, float minX, float maxX, float laneWidth, Takes takes,
+                            Better better) {
   const FieldCube* best = nullptr;
   bool bestUnhidden = false;
   for (const FieldCube& cube : field) {
-    if (cube.level != level || cube.x < minX - laneWidth || cube.x > maxX + laneWidth) continue;
+    if (!takes(cube) || cube.x < minX - laneWidth || cube.x > maxX + laneWidth) continue;
     const bool unhidden = Unhidden(cube, field, laneWidth);
-    if (best == nullptr || (unhidden && !bestUnhidden) || (unhidden == bestUnhidden && cube.z < best->z)) {
+    if (best == nullptr || (unhidden && !bestUnhidden) || (unhidden == bestUnhidden && better(cube, *best))) {
       best = &cube;
       bestUnhidden = unhidden;
     }
   }
-  if (best != nullptr) return {std::clamp(best->x, minX, maxX), true};
+  return best;
+}
 
+AimChoice EmptiestLane(std::span<const FieldCube> field, float minX, float maxX, float laneWidth) {
   float bestX = std::clamp(0.f, minX, maxX);
   int fewest = std::numeric_limits<int>::max();
   const float middle = (minX + maxX) * 0.5f;
@@ -54,6 +58,24 @@ AimChoice ChooseAim(int level, std::span<const FieldCube> field, float minX, flo
     }
   }
   return {bestX, false};
+}
+
+}  // namespace
+
+AimChoice ChooseAim(int level, std::span<const FieldCube> field, float minX, float maxX, float laneWidth) {
+  const FieldCube* best = BestTarget(
+      field, minX, maxX, laneWidth, [level](const FieldCube& c) { return c.level == level; },
+      [](const FieldCube& a, const FieldCube& b) { return a.z < b.z; });
+  if (best != nullptr) return {std::clamp(best->x, minX, maxX), true};
+  return EmptiestLane(field, minX, maxX, laneWidth);
+}
+
+AimChoice ChooseRainbowAim(std::span<const FieldCube> field, float minX, float maxX, float laneWidth) {
+  const FieldCube* best = BestTarget(
+      field, minX, maxX, laneWidth, [](const FieldCube&) { return true; },
+      [](const FieldCube& a, const FieldCube& b) { return a.level > b.level || (a.level == b.level && a.z < b.z); });
+  if (best != nullptr) return {std::clamp(best->x, minX, maxX), true};
+  return EmptiestLane(field, minX, maxX, laneWidth);
 }
 
 float ChooseLane(float runnerX, float runnerZ, float runnerHalfWidth, std::span<const TrackTarget> ahead, float minX,

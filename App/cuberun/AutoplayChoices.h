@@ -25,6 +25,10 @@ struct AimChoice {
 // the nearest one of that level, else the emptiest lane (ties: the one nearest the middle),
 // so that later shots still find free lanes. `laneWidth` is a cube's width.
 AimChoice ChooseAim(int level, std::span<const FieldCube> field, float minX, float maxX, float laneWidth);
+// The launch x for a held rainbow cube, which lifts whatever it hits one level: the highest
+// cube the shot can reach (nearer first among equals), else the highest hidden one, else the
+// emptiest lane as above.
+AimChoice ChooseRainbowAim(std::span<const FieldCube> field, float minX, float maxX, float laneWidth);
 
 // Something on the track ahead of the runner, with what driving through it is worth:
 // positive draws the runner (open boxes, good gates), negative pushes it away (blockers,

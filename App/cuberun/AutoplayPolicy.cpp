@@ -27,6 +27,7 @@
 #include "Scripts/Track/Man.h"
 #include "Scripts/Track/Obstacle.h"
 #include "Scripts/UI/Panel.h"
+#include "Scripts/UI/UIManager.h"
 #include "Scripts/Upgrade/GunManager.h"
 #include "Scripts/Upgrade/UpgradeField.h"
 
@@ -316,6 +317,14 @@ void AutoplayPolicy::Shoot(GeneralControl& control, std::int64_t frame) {
   const auto shoot = Point("shoot");
   if (held == nullptr || !shoot || !control.cubeSpawnPoint || !control.cubeLimitPoint1 || !control.cubeLimitPoint2)
     return;
+  // A held rainbow cube lifts the best cube of the field; take one whenever there is one.
+  const auto rainbowButton = Point("rainbowButton");
+  const UIManager* ui = UIManager::Instance();
+  if (!held->isRainbowCube && !control.cubeListRainbow.empty() && rainbowButton && ui &&
+      Usable(ui->rainbowCubeButton.get())) {
+    Tap(frame, *rainbowButton);
+    return;
+  }
   field_.clear();
   for (const auto& ref : control.cubeListInMergeField) {
     const Cube* cube = ref.get();
@@ -326,7 +335,8 @@ void AutoplayPolicy::Shoot(GeneralControl& control, std::int64_t frame) {
   const float minX = control.cubeLimitPoint2->position().x;
   const float maxX = control.cubeLimitPoint1->position().x;
   const float width = std::max(held->transform().lossyScale().x, 0.5f);
-  const AimChoice aim = ChooseAim(held->level, field_, minX, maxX, width);
+  const AimChoice aim = held->isRainbowCube ? ChooseRainbowAim(field_, minX, maxX, width)
+                                            : ChooseAim(held->level, field_, minX, maxX, width);
   const float dx = (aim.x - control.cubeSpawnPoint->position().x) / GeneralControl::kDragUnitsPerScreen;
   const float endX = std::clamp(shoot->x + dx, 0.f, 1.f);
   Push(frame, Phase::Down, *shoot);

@@ -1,7 +1,7 @@
 #pragma once
 // The autoplay bot: looks at the running level once per frame and answers the pointer events
 // a player would make next (the same events a replay feeds), never calling into the game.
-// It shoots the stack for merges, answers the offer panels by a fixed rule, lays its best
+// It shoots the stack for merges (rainbow cubes onto its best cube), answers the offer panels by a fixed rule, lays its best
 // cubes on the upgrade fields, starts and steers the run, and counts the levels it won.
 #include <cstdint>
 #include <filesystem>

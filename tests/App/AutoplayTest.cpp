@@ -51,6 +51,11 @@ TEST(AutoplayChoicesTest, AimsAtACubeOfTheHeldLevelThatTheShotCanReach) {
     EXPECT_FLOAT_EQ(aim.x, c.x) << c.what;
     EXPECT_EQ(aim.merges, c.merges) << c.what;
   }
+  // A rainbow cube goes to the highest cube it can reach, whatever its level.
+  const std::vector<FieldCube> mixed = {{-2.f, 3.f, 2}, {-2.f, 7.f, 6}, {1.f, 6.f, 5}, {2.f, 9.f, 5}};
+  EXPECT_FLOAT_EQ(ChooseRainbowAim(mixed, kMinX, kMaxX, 1.f).x, 1.f) << "the level 6 cube is hidden";
+  EXPECT_FLOAT_EQ(ChooseRainbowAim(std::span(mixed).subspan(1), kMinX, kMaxX, 1.f).x, -2.f);
+  EXPECT_FALSE(ChooseRainbowAim({}, kMinX, kMaxX, 1.f).merges);
   // Without a partner the shot goes where no cube lies, so that later shots keep free lanes.
   const std::vector<FieldCube> crowded = {{0.f, 3.f, 1}, {0.5f, 6.f, 2}, {-2.5f, 4.f, 2}};
   const AimChoice aside = ChooseAim(5, crowded, kMinX, kMaxX, 1.f);
@@ -245,6 +250,16 @@ TEST(AutoplayPlayTest, TheBotPlaysTheFirstLevelsFromAFreshFolderThroughThePointe
   }
   // What the runs collected is kept: level 4 starts with more cube value than level 1 had.
   EXPECT_GT(play.CubeValue(), play.firstCubeValue());
+}
+
+TEST(AutoplayPlayTest, RainbowCubesAreSpentOnTheField) {
+  engine::LogCapture log;
+  BotGame play;
+  play.game.store().SetInt("rainbowCubeCount", 2);
+  play.Play(1, 120.0);
+  ASSERT_EQ(play.bot().levelsDone(), 1);
+  EXPECT_EQ(log.Count("GetRainbow"), 2) << "both held and shot";
+  EXPECT_EQ(play.game.store().GetInt("rainbowCubeCount", -1), 0);
 }
 
 // The binary from one fresh folder copied per run, so both runs start alike.
