@@ -252,6 +252,12 @@ void AutoplayPolicy::TrackLevel(double gameSeconds) {
     levelStart_ = gameSeconds;
     ResetLevel();
   }
+  if (game != nullptr && !won_ && !gaveUp_ && gameSeconds - levelStart_ > kGiveUpSeconds) {
+    gaveUp_ = true;
+    const LevelManager* level = LevelManager::Instance();
+    engine::Log::Error("autoplay: level " + std::to_string(level ? level->levelNumber : 0) + " not won after " +
+                       std::to_string(static_cast<int>(kGiveUpSeconds)) + " s of game time; giving up");
+  }
   if (game == nullptr || won_ || !game->levelEnd || !game->levelSuccess) return;
   won_ = true;
   pendingResult_.scene = engine::SceneManager::GetActiveSceneBuildIndex();

@@ -50,9 +50,15 @@ class AutoplayPolicy {
   // previous frame has run `gameSeconds` of game time in all.
   void Frame(std::int64_t frame, double gameSeconds, std::vector<InputEvent>& out);
 
+  // A level not won in this much game time is a bot that is stuck (or a level that cannot be
+  // won): it gives up rather than run forever.
+  static constexpr double kGiveUpSeconds = 300.0;
+
   // Won levels whose next scene has been reached.
   int levelsDone() const { return static_cast<int>(results_.size()); }
   const std::vector<LevelResult>& results() const { return results_; }
+  // The current level went kGiveUpSeconds without a win (an error line said so).
+  bool gaveUp() const { return gaveUp_; }
 
  private:
   void TrackLevel(double gameSeconds);
@@ -89,6 +95,7 @@ class AutoplayPolicy {
   engine::Ref<GameManager> level_;
   double levelStart_ = 0;
   bool won_ = false;
+  bool gaveUp_ = false;
   LevelResult pendingResult_;
   std::vector<LevelResult> results_;
   // The section last seen and the frame it was first seen in (-1: none yet this level).

@@ -198,6 +198,7 @@ bool GameSession::Finished() const {
   if (quit_ || engine_->quitRequested() || StopSignals::Received() != 0) return true;
   if (options_.frames && frame_ >= *options_.frames) return true;
   if (options_.levels && autoplay_ && autoplay_->levelsDone() >= *options_.levels) return true;
+  if (autoplay_ && autoplay_->gaveUp()) return true;
   // A hair of slack so that 600 frames of 1/60 s count as 10 s.
   if (options_.seconds && seconds_ + 1e-6 >= *options_.seconds) return true;
   return false;

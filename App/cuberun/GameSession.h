@@ -46,7 +46,8 @@ class GameSession {
   // Frames run so far; an event queued now takes effect in frame `frame()`.
   std::int64_t frame() const { return frame_; }
   double gameSeconds() const { return seconds_; }
-  // --frames, --seconds or --levels reached, the game asked to quit, or a stop signal came.
+  // --frames, --seconds or --levels reached, the game asked to quit, a stop signal came, or
+  // the autoplay bot gave up on a level.
   bool Finished() const;
   // OnApplicationQuit and the settings saved; safe to call more than once.
   void Quit();

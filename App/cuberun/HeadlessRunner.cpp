@@ -45,7 +45,8 @@ int HeadlessRunner::Run() {
   session_.Quit();
   engine::Log::Info("cuberun: headless run ended after " + std::to_string(session_.frame()) +
                     " frames");
-  return 0;
+  // A bot that could not win a level is a failed run, not a finished one.
+  return session_.autoplay() != nullptr && session_.autoplay()->gaveUp() ? 1 : 0;
 }
 
 }  // namespace cuberun

@@ -308,7 +308,8 @@ std::string OptionsParser::HelpText() {
       "     Ctrl-C / SIGTERM (the game saves as on a normal quit)\n"
       "  1  the game cannot start (no display, no content, an unusable data folder, log,\n"
       "     record, report or screenshot file), the screenshot could not be saved or the run ended\n"
-      "     before its frame; prefs: the store cannot be opened or saved\n"
+      "     before its frame; --autoplay headless: a level was not won in 300 s of game\n"
+      "     time; prefs: the store cannot be opened or saved\n"
       "  2  a bad option, input script or prefs command\n"
       "  3  prefs get or delete: no value under that key\n";
 }

@@ -14,6 +14,7 @@
 #include "Content/Scenes/LevelData.h"
 #include "Engine/Log/Log.h"
 #include "Scripts/Cubes/Cube.h"
+#include "Scripts/Progress/PlayerPrefsX.h"
 #include "Scripts/Runner/RunObject.h"
 #include "Scripts/Sections/GeneralControl.h"
 #include "tests/App/AppTestSupport.h"
@@ -163,7 +164,7 @@ class BotGame {
   // Plays until `levels` are won (and the next one is reached) or `maxSeconds` passed.
   void Play(int levels, double maxSeconds) {
     std::vector<InputEvent> events;
-    while (bot_.levelsDone() < levels && seconds_ < maxSeconds) {
+    while (bot_.levelsDone() < levels && !bot_.gaveUp() && seconds_ < maxSeconds) {
       events.clear();
       bot_.Frame(frame_, seconds_, events);
       for (const InputEvent& e : events) e.Queue();
@@ -260,6 +261,20 @@ TEST(AutoplayPlayTest, RainbowCubesAreSpentOnTheField) {
   ASSERT_EQ(play.bot().levelsDone(), 1);
   EXPECT_EQ(log.Count("GetRainbow"), 2) << "both held and shot";
   EXPECT_EQ(play.game.store().GetInt("rainbowCubeCount", -1), 0);
+}
+
+TEST(AutoplayPlayTest, ALevelThatCannotBeWonEndsInAnErrorInsteadOfRunningForever) {
+  engine::LogCapture log;
+  BotGame play;
+  // No cube to shoot or to lay on a field: the start-run button never shows.
+  PlayerPrefsX::SetIntArray("cubeStackedLevelOrderArray", std::span<const int>());
+  PlayerPrefsX::SetIntArray("cubeInMergeFieldLevelOrderArray", std::span<const int>());
+  play.Play(1, AutoplayPolicy::kGiveUpSeconds + 30.0);
+  EXPECT_EQ(play.bot().levelsDone(), 0);
+  EXPECT_TRUE(play.bot().gaveUp());
+  const auto errors = ErrorLines(log);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("level 1 not won after 300 s"), std::string::npos) << errors[0];
 }
 
 // The binary from one fresh folder copied per run, so both runs start alike.
