@@ -1,6 +1,6 @@
 #pragma once
-// The program: the prefs subcommand, or the game in a window or headless, as the command
-// line says.
+// The program: the prefs and report subcommands, or the game in a window or headless, as
+// the command line says.
 namespace cuberun {
 
 class CubeRunApp {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "App/cuberun/StopSignals.h"
+#include "Content/ContentLocation.h"
 #include "Content/Scenes/GameScenes.h"
 #include "Engine/Log/Log.h"
 #include "Engine/Core/SceneManager.h"
@@ -18,6 +19,11 @@
 #include "Engine/Storage/FileUtil.h"
 #include "Engine/Storage/SettingsStore.h"
 #include "Nimbo/Tools/Utils/NBAPIHelpers.h"
+// The balance report comes with its own recorder; a build without it refuses --report.
+#if __has_include("App/cuberun/BalanceReport.h")
+#include "App/cuberun/BalanceReport.h"
+#define CUBERUN_HAS_BALANCE_REPORT 1
+#endif
 
 namespace cuberun {
 namespace {
@@ -40,6 +46,7 @@ GameSession::GameSession(const Options& options, bool wallClock)
 
 GameSession::~GameSession() {
   Quit();
+  levelRecorder_.reset();
   engine_.reset();
   if (logFileOpen_) engine::Log::SetFile({});
 }
@@ -63,6 +70,17 @@ bool GameSession::Start() {
                    : "cannot read the replay file " + options_.replayFile;
       return false;
     }
+  }
+  if (options_.autoplay) {
+    const std::filesystem::path controls = ContentLocation::Directory() / "Layout" / "controls.json";
+    std::string why;
+    auto points = AutoplayPolicy::LoadControls(controls, &why);
+    if (!points) {
+      error_ = "autoplay needs the control points: " + why;
+      return false;
+    }
+    autoplay_ = std::make_unique<AutoplayPolicy>(std::move(*points));
+    autoplayEvents_.reserve(16);
   }
   if (!options_.recordFile.empty() && !recorder_.Open(options_.recordFile)) {
     error_ = "cannot create the record file " + options_.recordFile;
@@ -105,6 +123,21 @@ bool GameSession::Start() {
     Nimbo::NBAPIHelpers::ClearApiUrl();
   }
 
+  if (!options_.reportFile.empty()) {
+#ifdef CUBERUN_HAS_BALANCE_REPORT
+    std::string why;
+    std::shared_ptr<LevelRecorder> report = LevelRecorder::Open(options_.reportFile, &why);
+    if (!report) {
+      error_ = "cannot write the report " + options_.reportFile + (why.empty() ? "" : ": " + why);
+      return false;
+    }
+    levelRecorder_ = std::move(report);
+#else
+    error_ = "this build has no balance report (--report)";
+    return false;
+#endif
+  }
+
   RegisterGameScenes();
   const int first = options_.level.value_or(GameScenes::kBootScene);
   if (!engine_->HasScene(first)) {
@@ -137,6 +170,14 @@ void GameSession::Queue(const InputEvent& event) {
 void GameSession::QueueText(std::string text) { engine::Input::QueueText(std::move(text)); }
 
 void GameSession::Step(float dt) {
+  if (autoplay_) {
+    autoplayEvents_.clear();
+    autoplay_->Frame(frame_, seconds_, autoplayEvents_);
+    for (const InputEvent& e : autoplayEvents_) {
+      e.Queue();
+      recorder_.Write(e);
+    }
+  }
   if (replay_) {
     // Replayed events are recorded too: a recording of a replay (plus whatever the
     // player added in the window) replays the whole run.
@@ -156,6 +197,8 @@ void GameSession::Step(float dt) {
 bool GameSession::Finished() const {
   if (quit_ || engine_->quitRequested() || StopSignals::Received() != 0) return true;
   if (options_.frames && frame_ >= *options_.frames) return true;
+  if (options_.levels && autoplay_ && autoplay_->levelsDone() >= *options_.levels) return true;
+  if (autoplay_ && autoplay_->gaveUp()) return true;
   // A hair of slack so that 600 frames of 1/60 s count as 10 s.
   if (options_.seconds && seconds_ + 1e-6 >= *options_.seconds) return true;
   return false;

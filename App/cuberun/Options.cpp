@@ -124,6 +124,14 @@ const std::map<std::string, Spec, std::less<>>& Specs() {
          return std::string();
        }}},
       {"--record", FileFlag(&Options::recordFile, "--record")},
+      {"--autoplay", Switch(&Options::autoplay)},
+      {"--levels", {true, [](Options& o, std::string_view v) {
+         auto n = ParseNumber<int>(v);
+         if (!n || *n < 1) return NeedsNumber("--levels", "a whole number of levels >= 1");
+         o.levels = *n;
+         return std::string();
+       }}},
+      {"--report", FileFlag(&Options::reportFile, "--report")},
       {"--replay", FileFlag(&Options::replayFile, "--replay")},
       {"--clock", {true, [](Options& o, std::string_view v) {
          auto start = OptionsParser::ParseClockStart(v);
@@ -155,6 +163,8 @@ std::string CheckCombination(const Options& o) {
            " lies after the last frame (--frames " + std::to_string(*o.frames) + ")";
   if (!o.recordFile.empty() && o.recordFile == o.replayFile)
     return "--record and --replay must name different files";
+  if (o.levels && !o.autoplay) return "--levels needs --autoplay (only the bot counts the levels it plays)";
+  if (o.autoplay && !o.replayFile.empty()) return "--autoplay and --replay cannot both drive the pointer";
   return {};
 }
 
@@ -247,6 +257,7 @@ std::string OptionsParser::HelpText() {
   return
       "usage: cuberun [options]\n"
       "       cuberun prefs list|get KEY|set KEY int|float|string VALUE|set KEY intarray|floatarray|vec3array VALUE...|delete KEY [--data-dir DIR]\n"
+      "       cuberun report IN.csv OUT.html   charts of a --report file as one HTML page\n"
       "\n"
       "Starts Cube Run in a window, or without one with --headless.\n"
       "\n"
@@ -272,6 +283,13 @@ std::string OptionsParser::HelpText() {
       " the levels, 0 the boot scene)\n"
       "  --record FILE           write every input event with its frame number to FILE\n"
       "  --replay FILE           feed the input events of FILE, frame by frame\n"
+      "  --autoplay              the game plays itself through the pointer, as a person would:\n"
+      "                          shoots for merges, answers offers by a fixed rule, lays its best\n"
+      "                          cubes on the upgrade fields, steers the run and goes on to the\n"
+      "                          next level; a demo in the window. Headless on a terminal it\n"
+      "                          prints its progress every 10 levels\n"
+      "  --levels N              with --autoplay: stop after N won levels (exit status 0)\n"
+      "  --report FILE.csv       write one line per level played to FILE.csv\n"
       "  --api-url URL           address of the publisher's API server\n"
       "  --clock START           calendar time at the start, YYYY-MM-DDTHH:MM:SS (local time) or\n"
       "                          seconds since 1970; it then advances with the game's real time\n"
@@ -286,11 +304,12 @@ std::string OptionsParser::HelpText() {
       "           X rainbow and bomb cube, BACK (Escape) the back key; F1 (window) frame time\n"
       "\n"
       "exit status:\n"
-      "  0  a normal end: --frames or --seconds reached, the game quit, the window closed, or\n"
+      "  0  a normal end: --frames, --seconds or --levels reached, the game quit, the window closed, or\n"
       "     Ctrl-C / SIGTERM (the game saves as on a normal quit)\n"
       "  1  the game cannot start (no display, no content, an unusable data folder, log,\n"
-      "     record or screenshot file), the screenshot could not be saved or the run ended\n"
-      "     before its frame; prefs: the store cannot be opened or saved\n"
+      "     record, report or screenshot file), the screenshot could not be saved or the run ended\n"
+      "     before its frame; --autoplay headless: a level was not won in 300 s of game\n"
+      "     time; prefs: the store cannot be opened or saved\n"
       "  2  a bad option, input script or prefs command\n"
       "  3  prefs get or delete: no value under that key\n";
 }

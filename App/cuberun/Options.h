@@ -30,6 +30,9 @@ struct Options {
   std::string replayFile;
   std::string apiUrl;  // publisher API server override, no trailing slash
   std::optional<std::time_t> clockStart;  // calendar time at the start; default the system clock
+  bool autoplay = false;                  // the bot plays through the pointer
+  std::optional<int> levels;              // autoplay: stop after this many won levels
+  std::string reportFile;                 // one CSV line per level played
 
   static constexpr float kHeadlessDt = 1.f / 60.f;
 

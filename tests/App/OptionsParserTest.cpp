@@ -68,6 +68,9 @@ TEST(OptionsParserTest, GoodOptionsSetTheirFields) {
        [](const Options& o) { return LocalText(o.clockStart) == "2026-03-01 09:00:00"; }},
       {{"--clock", "2024-02-29T23:59:59"},
        [](const Options& o) { return LocalText(o.clockStart) == "2024-02-29 23:59:59"; }},
+      {{"--autoplay", "--levels", "3", "--report", "r.csv"},
+       [](const Options& o) { return o.autoplay && o.levels == 3 && o.reportFile == "r.csv"; }},
+      {{"--autoplay", "--record", "bot.txt"}, [](const Options& o) { return o.autoplay && !o.levels; }},
       // --help wins over a combination that would be refused.
       {{"--help", "--headless", "--screenshot", "a.png"}, [](const Options& o) { return o.help; }},
       {{"-h"}, [](const Options& o) { return o.help; }},
@@ -112,6 +115,10 @@ TEST(OptionsParserTest, BadOptionsAreRefusedWithAReason) {
       {{"--screenshot", "a.png", "--screenshot-frame", "20", "--frames", "10"}, "after the last frame"},
       {{"--record", "same.txt", "--replay", "same.txt"}, "different files"},
       {{"--api-url", "127.0.0.1:8787"}, "--api-url"},
+      {{"--levels", "3"}, "--levels needs --autoplay"},
+      {{"--autoplay", "--levels", "0"}, "--levels"},
+      {{"--autoplay", "--replay", "old.txt"}, "cannot both drive"},
+      {{"--report="}, "--report needs a file"},
       {{"--headless=yes"}, "takes no value"},
       {{"--clock"}, "--clock needs a value"},
       {{"--clock="}, "--clock"},
@@ -143,7 +150,7 @@ TEST(OptionsParserTest, HelpListsEveryOptionAndTheKeyNames) {
   const std::string help = OptionsParser::HelpText();
   for (const char* word : {"--headless", "--frames", "--seconds", "--dt", "--seed", "--data-dir", "--content", "--log",
                            "--offline", "--screenshot", "--screenshot-frame", "--level", "--record", "--replay",
-                           "--api-url", "--clock", "prefs", " BACK", " R ", " N ", " U ", " I ", " X "})
+                           "--api-url", "--clock", "--autoplay", "--levels", "--report", "prefs", "report IN.csv", " BACK", " R ", " N ", " U ", " I ", " X "})
     EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 
