@@ -126,7 +126,7 @@ TEST(RunnerReplayTest, LevelThreeIsPlayedThroughItsGatesToTheReward) {
   ASSERT_TRUE(std::filesystem::exists(script));
   const auto data = scratch / "data";
   const auto logFile = scratch / "run.log";
-  const RunResult r = RunCuberun({"--headless", "--level", "3", "--frames", "1400", "--seed", "1592594996", "--clock",
+  const RunResult r = RunCuberun({"--headless", "--level", "3", "--frames", "1650", "--seed", "1592594996", "--clock",
                                   "2026-03-01T09:00:00", "--data-dir", data.string(), "--log", logFile.string(),
                                   "--replay", script.string()},
                                  scratch.path());

@@ -71,7 +71,7 @@ TEST(UIManagerOffersTest, EachSceneReadsItsSwitchesFromItsLevelFile) {
   const struct {
     int level;
     bool capacity, infinite, rateUs;
-  } cases[] = {{1, false, false, false}, {2, false, true, false}, {3, true, false, true}, {4, false, false, false}};
+  } cases[] = {{1, false, false, false}, {2, false, true, false}, {3, true, false, true}, {4, true, false, false}, {6, false, false, true}};
   for (const auto& c : cases) {
     OfferScene scene(c.level);
     EXPECT_EQ(scene.ui->isOpenCapacityOffer, c.capacity) << c.level;
