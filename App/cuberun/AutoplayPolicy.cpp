@@ -192,39 +192,11 @@ void AutoplayPolicy::Release(std::int64_t frame) {
 
 void AutoplayPolicy::Frame(std::int64_t frame, double gameSeconds, std::vector<InputEvent>& out) {
   TrackLevel(gameSeconds);
+  // A gesture under way plays to its end before anything new is decided.
   if (nextPending_ == pending_.size()) {
     pending_.clear();
     nextPending_ = 0;
-    if (frame >= waitUntil_) {
-      if (!AnswerPanels(frame)) {
-        GeneralControl* control = GeneralControl::Instance();
-        GameManager* game = GameManager::Instance();
-        if (control != nullptr && control->cubesRestored && game != nullptr && !game->levelEnd) {
-          if (section_ != static_cast<int>(control->sectionType)) {
-            section_ = static_cast<int>(control->sectionType);
-            sectionFrame_ = frame;
-          }
-          switch (control->sectionType) {
-            case Section::MergeSection: Shoot(*control, frame); break;
-            case Section::UpgradeSection: Upgrade(*control, frame); break;
-            case Section::RunSection:
-              if (!control->startRun) {
-                StartRun(*control, frame);
-              } else if (down_) {
-                Steer(*control, frame);
-              } else if (control->runObject && !control->runObject->runEnded()) {
-                // The finger was lifted for a panel: put it down again to steer on.
-                Push(frame, Phase::Down, kRunPress);
-              }
-              break;
-          }
-        } else if (down_) {
-          Release(frame);
-        } else if (won_) {
-          LeaveWonLevel(frame);
-        }
-      }
-    }
+    if (frame >= waitUntil_) Decide(frame);
   }
   while (nextPending_ < pending_.size() && pending_[nextPending_].frame <= frame) {
     InputEvent e = pending_[nextPending_++];
@@ -234,6 +206,38 @@ void AutoplayPolicy::Frame(std::int64_t frame, double gameSeconds, std::vector<I
       down_ = e.phase != Phase::Up;
       pointer_ = e.position;
     }
+  }
+}
+
+void AutoplayPolicy::Decide(std::int64_t frame) {
+  if (AnswerPanels(frame)) return;
+  GeneralControl* control = GeneralControl::Instance();
+  const GameManager* game = GameManager::Instance();
+  if (control == nullptr || !control->cubesRestored || game == nullptr || game->levelEnd) {
+    if (down_) {
+      Release(frame);
+    } else if (won_) {
+      LeaveWonLevel(frame);
+    }
+    return;
+  }
+  if (section_ != static_cast<int>(control->sectionType)) {
+    section_ = static_cast<int>(control->sectionType);
+    sectionFrame_ = frame;
+  }
+  switch (control->sectionType) {
+    case Section::MergeSection: Shoot(*control, frame); break;
+    case Section::UpgradeSection: Upgrade(*control, frame); break;
+    case Section::RunSection:
+      if (!control->startRun) {
+        StartRun(*control, frame);
+      } else if (down_) {
+        Steer(*control, frame);
+      } else if (control->runObject && !control->runObject->runEnded()) {
+        // The finger was lifted for a panel: put it down again to steer on.
+        Push(frame, Phase::Down, kRunPress);
+      }
+      break;
   }
 }
 

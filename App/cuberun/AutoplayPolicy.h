@@ -62,6 +62,8 @@ class AutoplayPolicy {
 
  private:
   void TrackLevel(double gameSeconds);
+  // The next gesture, from what the scene shows now.
+  void Decide(std::int64_t frame);
   void ResetLevel();
   // Presses the button of an open offer panel; true while any panel asks for attention.
   bool AnswerPanels(std::int64_t frame);
