@@ -18,6 +18,7 @@
 #include "Scripts/Runner/RunObject.h"
 #include "Scripts/Sections/GeneralControl.h"
 #include "tests/App/AppTestSupport.h"
+#include "tests/App/VirtualDisplay.h"
 #include "tests/Scripts/Flow/GameTestDriver.h"
 
 namespace cuberun {
@@ -358,6 +359,23 @@ TEST_F(AutoplayBinaryTest, OnATerminalTheRunPrintsItsProgress) {
   EXPECT_NE(shown.find("autoplay: 10 levels done"), std::string::npos) << shown;
   EXPECT_NE(shown.find("autoplay: 12 levels done"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("autoplay: 11 levels done"), std::string::npos) << shown;
+}
+
+// The demo: in the window the bot plays through the same input path as headless.
+TEST_F(AutoplayBinaryTest, InTheWindowTheBotShootsTheStack) {
+  if (!testing::VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+  testing::VirtualDisplay display("1080x1920x24");
+  ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+  const auto data = scratch_ / "window-data";
+  std::filesystem::copy(seed_, data, std::filesystem::copy_options::recursive);
+  const auto script = scratch_ / "window-bot.txt";
+  const RunResult r = RunCuberun({"--autoplay", "--frames", "120", "--dt", "0.016666668", "--data-dir", data.string(),
+                                  "--record", script.string()},
+                                 scratch_.path(), "SDL_AUDIODRIVER=dummy DISPLAY=" + display.name());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string input = ReadFile(script);
+  EXPECT_NE(input.find(" pointer down 0.5 0.5\n"), std::string::npos) << input;
+  EXPECT_NE(input.find(" pointer up "), std::string::npos) << input;
 }
 
 TEST_F(AutoplayBinaryTest, AReportThatCannotBeWrittenStopsTheStart) {
