@@ -3,6 +3,7 @@
 // --autoplay runs (deterministic, stopping after --levels, silent when not on a terminal).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -262,6 +263,29 @@ TEST(AutoplayPlayTest, RainbowCubesAreSpentOnTheField) {
   ASSERT_EQ(play.bot().levelsDone(), 1);
   EXPECT_EQ(log.Count("GetRainbow"), 2) << "both held and shot";
   EXPECT_EQ(play.game.store().GetInt("rainbowCubeCount", -1), 0);
+}
+
+TEST(AutoplayPlayTest, TheShotGoesPastACubeInTheWayToItsPartner) {
+  BotGame play;
+  // A level 3 cube to shoot, its partner off to the side, a level 1 cube straight ahead.
+  const std::vector<int> stack = {3}, field = {3, 1};
+  const std::vector<engine::Vector3> at = {{3.f, 0.5f, 12.f}, {0.f, 0.5f, 9.f}}, turned = {{}, {}};
+  PlayerPrefsX::SetIntArray("cubeStackedLevelOrderArray", stack);
+  PlayerPrefsX::SetIntArray("cubeInMergeFieldLevelOrderArray", field);
+  PlayerPrefsX::SetVector3Array("cubeInMergeFieldPositionArray", at);
+  PlayerPrefsX::SetVector3Array("cubeInMergeFieldRotationArray", turned);
+  for (int frame = 0; frame < 600; ++frame) {
+    play.Play(1, frame * engine::HeadlessDriver::kFrame);
+    const GeneralControl* control = GeneralControl::Instance();
+    if (control && control->sectionType == GeneralControl::SectionType::UpgradeSection) break;
+  }
+  const GeneralControl* control = GeneralControl::Instance();
+  ASSERT_NE(control, nullptr);
+  std::vector<int> levels;
+  for (const auto& cube : control->cubeListInMergeField)
+    if (cube) levels.push_back(cube->level);
+  std::sort(levels.begin(), levels.end());
+  EXPECT_EQ(levels, (std::vector<int>{1, 4})) << "the two level 3 cubes merged";
 }
 
 TEST(AutoplayPlayTest, ALevelThatCannotBeWonEndsInAnErrorInsteadOfRunningForever) {
