@@ -149,7 +149,9 @@ std::optional<ControlPoints> AutoplayPolicy::LoadControls(const std::filesystem:
 }
 
 AutoplayPolicy::AutoplayPolicy(ControlPoints controls)
-    : controls_(std::move(controls)), panelSeen_(OfferControls().size(), -1) {
+    : controls_(std::move(controls)),
+      panelSeen_(OfferControls().size(), -1),
+      panelPressed_(OfferControls().size(), false) {
   pending_.reserve(32);
   targets_.reserve(64);
   field_.reserve(64);
@@ -276,6 +278,7 @@ void AutoplayPolicy::ResetLevel() {
   sectionFrame_ = -1;
   fieldAttempts_ = 0;
   std::fill(panelSeen_.begin(), panelSeen_.end(), -1);
+  std::fill(panelPressed_.begin(), panelPressed_.end(), false);
   successSeen_ = -1;
   boxes_.clear();
   gates_.clear();
@@ -291,18 +294,21 @@ bool AutoplayPolicy::AnswerPanels(std::int64_t frame) {
   const auto controls = OfferControls();
   bool open = false;
   for (std::size_t i = 0; i < controls.size(); ++i) {
-    const engine::Button* button = OfferButton(controls[i]);
-    if (!Usable(button)) {
+    if (!Usable(OfferButton(controls[i]))) {
       panelSeen_[i] = -1;
+      panelPressed_[i] = false;
       continue;
     }
+    // Pressed once and not closed since: the panel lingers while its answer takes effect
+    // (the level-end panel until the next scene); a second press would be a second answer.
+    if (panelPressed_[i]) continue;
     open = true;
     if (panelSeen_[i] < 0) panelSeen_[i] = frame;
   }
   if (!open) return false;
   // The first control of the rule whose button has settled gets the press.
   for (std::size_t i = 0; i < controls.size(); ++i) {
-    if (panelSeen_[i] < 0 || frame - panelSeen_[i] < kPanelSettleFrames) continue;
+    if (panelPressed_[i] || panelSeen_[i] < 0 || frame - panelSeen_[i] < kPanelSettleFrames) continue;
     const auto point = Point(controls[i]);
     if (!point) continue;
     if (down_) {
@@ -311,13 +317,13 @@ bool AutoplayPolicy::AnswerPanels(std::int64_t frame) {
       return true;
     }
     Tap(frame, *point);
-    panelSeen_[i] = -1;
+    panelPressed_[i] = true;
     return true;
   }
   // A panel whose button this rule does not press (or not yet): let the game go on below it
   // only when the rule presses nothing of it at all.
   for (std::size_t i = 0; i < controls.size(); ++i) {
-    if (panelSeen_[i] >= 0 && Point(controls[i])) return true;
+    if (!panelPressed_[i] && panelSeen_[i] >= 0 && Point(controls[i])) return true;
   }
   return false;
 }

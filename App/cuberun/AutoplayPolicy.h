@@ -106,6 +106,8 @@ class AutoplayPolicy {
   int fieldAttempts_ = 0;
   // Per offer control (OfferControls order): the frame its button was first seen usable.
   std::vector<std::int64_t> panelSeen_;
+  // Per offer control: pressed, and its button not seen gone since.
+  std::vector<bool> panelPressed_;
   std::int64_t successSeen_ = -1;  // the frame the level-end panel was first seen
 
   std::vector<engine::Ref<CubeSpawner>> boxes_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <regex>
 #include <string>
 #include <vector>
@@ -15,8 +16,11 @@
 #include "Content/Scenes/LevelData.h"
 #include "Engine/Log/Log.h"
 #include "Scripts/Cubes/Cube.h"
+#include "Scripts/Flow/CanvasManager.h"
 #include "Scripts/Progress/PlayerPrefsX.h"
 #include "Scripts/Runner/RunObject.h"
+#include "Scripts/UI/Panel.h"
+#include "Scripts/UI/UIManager.h"
 #include "Scripts/Sections/GeneralControl.h"
 #include "tests/App/AppTestSupport.h"
 #include "tests/App/VirtualDisplay.h"
@@ -163,6 +167,8 @@ class BotGame {
     game.driver.LoadScene(0);
   }
 
+  // Plays on for `seconds` of game time, whatever happens.
+  void Advance(double seconds) { Play(std::numeric_limits<int>::max(), seconds_ + seconds); }
   // Plays until `levels` are won (and the next one is reached) or `maxSeconds` passed.
   void Play(int levels, double maxSeconds) {
     std::vector<InputEvent> events;
@@ -286,6 +292,30 @@ TEST(AutoplayPlayTest, TheShotGoesPastACubeInTheWayToItsPartner) {
     if (cube) levels.push_back(cube->level);
   std::sort(levels.begin(), levels.end());
   EXPECT_EQ(levels, (std::vector<int>{1, 4})) << "the two level 3 cubes merged";
+}
+
+TEST(AutoplayPlayTest, APanelThatLingersAfterItsPressIsAnsweredOnce) {
+  BotGame play;
+  play.Advance(1.0);
+  UIManager* ui = UIManager::Instance();
+  CanvasManager* canvas = CanvasManager::Instance();
+  ASSERT_TRUE(ui && canvas && canvas->newCubePanel);
+  Panel* panel = canvas->newCubePanel->GetComponent<Panel>();
+  ASSERT_TRUE(panel && panel->getRewardButton);
+  // An accept button whose answer takes its time: the panel stays up, as the level-end panel
+  // does until the next level has loaded.
+  ui->OpenUIObj(canvas->newCubePanel.get(), true);
+  int presses = 0;
+  panel->getRewardButton->onClick.RemoveAllListeners();
+  panel->getRewardButton->onClick.AddListener([&presses] { ++presses; });
+  play.Advance(5.0);
+  EXPECT_EQ(presses, 1);
+  // Closed and opened again, it is a new question.
+  canvas->newCubePanel->SetActive(false);
+  play.Advance(0.1);
+  ui->OpenUIObj(canvas->newCubePanel.get(), true);
+  play.Advance(2.0);
+  EXPECT_EQ(presses, 2);
 }
 
 TEST(AutoplayPlayTest, ALevelThatCannotBeWonEndsInAnErrorInsteadOfRunningForever) {
