@@ -1,8 +1,9 @@
 #pragma once
-// The autoplay bot: looks at the running level once per frame and answers the pointer events
-// a player would make next (the same events a replay feeds), never calling into the game.
-// It shoots the stack for merges (rainbow cubes onto its best cube), answers the offer panels by a fixed rule, lays its best
-// cubes on the upgrade fields, starts and steers the run, and counts the levels it won.
+// The autoplay bot: looks at the running level once per frame and answers the input events a
+// player would make next (the same events a replay feeds), never calling into the game. It
+// shoots the stack for merges (rainbow cubes onto its best cube), answers the offer panels by
+// a fixed rule, lays its best cubes on the upgrade fields, starts and steers the run, leaves a
+// won level, and counts the levels it won.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -16,9 +17,6 @@
 #include "Engine/Core/Math.h"
 #include "Engine/Core/Object.h"
 
-namespace engine {
-class Button;
-}
 class CubeSpawner;
 class GameManager;
 class Gate;
