@@ -149,7 +149,9 @@ std::optional<ControlPoints> AutoplayPolicy::LoadControls(const std::filesystem:
 }
 
 AutoplayPolicy::AutoplayPolicy(ControlPoints controls)
-    : controls_(std::move(controls)), panelSeen_(OfferControls().size(), -1) {
+    : controls_(std::move(controls)),
+      panelSeen_(OfferControls().size(), -1),
+      panelPressed_(OfferControls().size(), false) {
   pending_.reserve(32);
   targets_.reserve(64);
   field_.reserve(64);
@@ -192,39 +194,11 @@ void AutoplayPolicy::Release(std::int64_t frame) {
 
 void AutoplayPolicy::Frame(std::int64_t frame, double gameSeconds, std::vector<InputEvent>& out) {
   TrackLevel(gameSeconds);
+  // A gesture under way plays to its end before anything new is decided.
   if (nextPending_ == pending_.size()) {
     pending_.clear();
     nextPending_ = 0;
-    if (frame >= waitUntil_) {
-      if (!AnswerPanels(frame)) {
-        GeneralControl* control = GeneralControl::Instance();
-        GameManager* game = GameManager::Instance();
-        if (control != nullptr && control->cubesRestored && game != nullptr && !game->levelEnd) {
-          if (section_ != static_cast<int>(control->sectionType)) {
-            section_ = static_cast<int>(control->sectionType);
-            sectionFrame_ = frame;
-          }
-          switch (control->sectionType) {
-            case Section::MergeSection: Shoot(*control, frame); break;
-            case Section::UpgradeSection: Upgrade(*control, frame); break;
-            case Section::RunSection:
-              if (!control->startRun) {
-                StartRun(*control, frame);
-              } else if (down_) {
-                Steer(*control, frame);
-              } else if (control->runObject && !control->runObject->runEnded()) {
-                // The finger was lifted for a panel: put it down again to steer on.
-                Push(frame, Phase::Down, kRunPress);
-              }
-              break;
-          }
-        } else if (down_) {
-          Release(frame);
-        } else if (won_) {
-          LeaveWonLevel(frame);
-        }
-      }
-    }
+    if (frame >= waitUntil_) Decide(frame);
   }
   while (nextPending_ < pending_.size() && pending_[nextPending_].frame <= frame) {
     InputEvent e = pending_[nextPending_++];
@@ -234,6 +208,38 @@ void AutoplayPolicy::Frame(std::int64_t frame, double gameSeconds, std::vector<I
       down_ = e.phase != Phase::Up;
       pointer_ = e.position;
     }
+  }
+}
+
+void AutoplayPolicy::Decide(std::int64_t frame) {
+  if (AnswerPanels(frame)) return;
+  GeneralControl* control = GeneralControl::Instance();
+  const GameManager* game = GameManager::Instance();
+  if (control == nullptr || !control->cubesRestored || game == nullptr || game->levelEnd) {
+    if (down_) {
+      Release(frame);
+    } else if (won_) {
+      LeaveWonLevel(frame);
+    }
+    return;
+  }
+  if (section_ != static_cast<int>(control->sectionType)) {
+    section_ = static_cast<int>(control->sectionType);
+    sectionFrame_ = frame;
+  }
+  switch (control->sectionType) {
+    case Section::MergeSection: Shoot(*control, frame); break;
+    case Section::UpgradeSection: Upgrade(*control, frame); break;
+    case Section::RunSection:
+      if (!control->startRun) {
+        StartRun(*control, frame);
+      } else if (down_) {
+        Steer(*control, frame);
+      } else if (control->runObject && !control->runObject->runEnded()) {
+        // The finger was lifted for a panel: put it down again to steer on.
+        Push(frame, Phase::Down, kRunPress);
+      }
+      break;
   }
 }
 
@@ -272,6 +278,7 @@ void AutoplayPolicy::ResetLevel() {
   sectionFrame_ = -1;
   fieldAttempts_ = 0;
   std::fill(panelSeen_.begin(), panelSeen_.end(), -1);
+  std::fill(panelPressed_.begin(), panelPressed_.end(), false);
   successSeen_ = -1;
   boxes_.clear();
   gates_.clear();
@@ -287,18 +294,21 @@ bool AutoplayPolicy::AnswerPanels(std::int64_t frame) {
   const auto controls = OfferControls();
   bool open = false;
   for (std::size_t i = 0; i < controls.size(); ++i) {
-    const engine::Button* button = OfferButton(controls[i]);
-    if (!Usable(button)) {
+    if (!Usable(OfferButton(controls[i]))) {
       panelSeen_[i] = -1;
+      panelPressed_[i] = false;
       continue;
     }
+    // Pressed once and not closed since: the panel lingers while its answer takes effect
+    // (the level-end panel until the next scene); a second press would be a second answer.
+    if (panelPressed_[i]) continue;
     open = true;
     if (panelSeen_[i] < 0) panelSeen_[i] = frame;
   }
   if (!open) return false;
   // The first control of the rule whose button has settled gets the press.
   for (std::size_t i = 0; i < controls.size(); ++i) {
-    if (panelSeen_[i] < 0 || frame - panelSeen_[i] < kPanelSettleFrames) continue;
+    if (panelPressed_[i] || panelSeen_[i] < 0 || frame - panelSeen_[i] < kPanelSettleFrames) continue;
     const auto point = Point(controls[i]);
     if (!point) continue;
     if (down_) {
@@ -307,13 +317,13 @@ bool AutoplayPolicy::AnswerPanels(std::int64_t frame) {
       return true;
     }
     Tap(frame, *point);
-    panelSeen_[i] = -1;
+    panelPressed_[i] = true;
     return true;
   }
   // A panel whose button this rule does not press (or not yet): let the game go on below it
   // only when the rule presses nothing of it at all.
   for (std::size_t i = 0; i < controls.size(); ++i) {
-    if (panelSeen_[i] >= 0 && Point(controls[i])) return true;
+    if (!panelPressed_[i] && panelSeen_[i] >= 0 && Point(controls[i])) return true;
   }
   return false;
 }

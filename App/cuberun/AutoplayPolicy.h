@@ -1,8 +1,9 @@
 #pragma once
-// The autoplay bot: looks at the running level once per frame and answers the pointer events
-// a player would make next (the same events a replay feeds), never calling into the game.
-// It shoots the stack for merges (rainbow cubes onto its best cube), answers the offer panels by a fixed rule, lays its best
-// cubes on the upgrade fields, starts and steers the run, and counts the levels it won.
+// The autoplay bot: looks at the running level once per frame and answers the input events a
+// player would make next (the same events a replay feeds), never calling into the game. It
+// shoots the stack for merges (rainbow cubes onto its best cube), answers the offer panels by
+// a fixed rule, lays its best cubes on the upgrade fields, starts and steers the run, leaves a
+// won level, and counts the levels it won.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -16,9 +17,6 @@
 #include "Engine/Core/Math.h"
 #include "Engine/Core/Object.h"
 
-namespace engine {
-class Button;
-}
 class CubeSpawner;
 class GameManager;
 class Gate;
@@ -62,6 +60,8 @@ class AutoplayPolicy {
 
  private:
   void TrackLevel(double gameSeconds);
+  // The next gesture, from what the scene shows now.
+  void Decide(std::int64_t frame);
   void ResetLevel();
   // Presses the button of an open offer panel; true while any panel asks for attention.
   bool AnswerPanels(std::int64_t frame);
@@ -104,6 +104,8 @@ class AutoplayPolicy {
   int fieldAttempts_ = 0;
   // Per offer control (OfferControls order): the frame its button was first seen usable.
   std::vector<std::int64_t> panelSeen_;
+  // Per offer control: pressed, and its button not seen gone since.
+  std::vector<bool> panelPressed_;
   std::int64_t successSeen_ = -1;  // the frame the level-end panel was first seen
 
   std::vector<engine::Ref<CubeSpawner>> boxes_;

@@ -3,7 +3,9 @@
 // --autoplay runs (deterministic, stopping after --levels, silent when not on a terminal).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <regex>
 #include <string>
 #include <vector>
@@ -14,10 +16,14 @@
 #include "Content/Scenes/LevelData.h"
 #include "Engine/Log/Log.h"
 #include "Scripts/Cubes/Cube.h"
+#include "Scripts/Flow/CanvasManager.h"
 #include "Scripts/Progress/PlayerPrefsX.h"
 #include "Scripts/Runner/RunObject.h"
+#include "Scripts/UI/Panel.h"
+#include "Scripts/UI/UIManager.h"
 #include "Scripts/Sections/GeneralControl.h"
 #include "tests/App/AppTestSupport.h"
+#include "tests/App/VirtualDisplay.h"
 #include "tests/Scripts/Flow/GameTestDriver.h"
 
 namespace cuberun {
@@ -161,6 +167,8 @@ class BotGame {
     game.driver.LoadScene(0);
   }
 
+  // Plays on for `seconds` of game time, whatever happens.
+  void Advance(double seconds) { Play(std::numeric_limits<int>::max(), seconds_ + seconds); }
   // Plays until `levels` are won (and the next one is reached) or `maxSeconds` passed.
   void Play(int levels, double maxSeconds) {
     std::vector<InputEvent> events;
@@ -263,6 +271,53 @@ TEST(AutoplayPlayTest, RainbowCubesAreSpentOnTheField) {
   EXPECT_EQ(play.game.store().GetInt("rainbowCubeCount", -1), 0);
 }
 
+TEST(AutoplayPlayTest, TheShotGoesPastACubeInTheWayToItsPartner) {
+  BotGame play;
+  // A level 3 cube to shoot, its partner off to the side, a level 1 cube straight ahead.
+  const std::vector<int> stack = {3}, field = {3, 1};
+  const std::vector<engine::Vector3> at = {{3.f, 0.5f, 12.f}, {0.f, 0.5f, 9.f}}, turned = {{}, {}};
+  PlayerPrefsX::SetIntArray("cubeStackedLevelOrderArray", stack);
+  PlayerPrefsX::SetIntArray("cubeInMergeFieldLevelOrderArray", field);
+  PlayerPrefsX::SetVector3Array("cubeInMergeFieldPositionArray", at);
+  PlayerPrefsX::SetVector3Array("cubeInMergeFieldRotationArray", turned);
+  for (int frame = 0; frame < 600; ++frame) {
+    play.Play(1, frame * engine::HeadlessDriver::kFrame);
+    const GeneralControl* control = GeneralControl::Instance();
+    if (control && control->sectionType == GeneralControl::SectionType::UpgradeSection) break;
+  }
+  const GeneralControl* control = GeneralControl::Instance();
+  ASSERT_NE(control, nullptr);
+  std::vector<int> levels;
+  for (const auto& cube : control->cubeListInMergeField)
+    if (cube) levels.push_back(cube->level);
+  std::sort(levels.begin(), levels.end());
+  EXPECT_EQ(levels, (std::vector<int>{1, 4})) << "the two level 3 cubes merged";
+}
+
+TEST(AutoplayPlayTest, APanelThatLingersAfterItsPressIsAnsweredOnce) {
+  BotGame play;
+  play.Advance(1.0);
+  UIManager* ui = UIManager::Instance();
+  CanvasManager* canvas = CanvasManager::Instance();
+  ASSERT_TRUE(ui && canvas && canvas->newCubePanel);
+  Panel* panel = canvas->newCubePanel->GetComponent<Panel>();
+  ASSERT_TRUE(panel && panel->getRewardButton);
+  // An accept button whose answer takes its time: the panel stays up, as the level-end panel
+  // does until the next level has loaded.
+  ui->OpenUIObj(canvas->newCubePanel.get(), true);
+  int presses = 0;
+  panel->getRewardButton->onClick.RemoveAllListeners();
+  panel->getRewardButton->onClick.AddListener([&presses] { ++presses; });
+  play.Advance(5.0);
+  EXPECT_EQ(presses, 1);
+  // Closed and opened again, it is a new question.
+  canvas->newCubePanel->SetActive(false);
+  play.Advance(0.1);
+  ui->OpenUIObj(canvas->newCubePanel.get(), true);
+  play.Advance(2.0);
+  EXPECT_EQ(presses, 2);
+}
+
 TEST(AutoplayPlayTest, ALevelThatCannotBeWonEndsInAnErrorInsteadOfRunningForever) {
   engine::LogCapture log;
   BotGame play;
@@ -358,6 +413,23 @@ TEST_F(AutoplayBinaryTest, OnATerminalTheRunPrintsItsProgress) {
   EXPECT_NE(shown.find("autoplay: 10 levels done"), std::string::npos) << shown;
   EXPECT_NE(shown.find("autoplay: 12 levels done"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("autoplay: 11 levels done"), std::string::npos) << shown;
+}
+
+// The demo: in the window the bot plays through the same input path as headless.
+TEST_F(AutoplayBinaryTest, InTheWindowTheBotShootsTheStack) {
+  if (!testing::VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+  testing::VirtualDisplay display("1080x1920x24");
+  ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+  const auto data = scratch_ / "window-data";
+  std::filesystem::copy(seed_, data, std::filesystem::copy_options::recursive);
+  const auto script = scratch_ / "window-bot.txt";
+  const RunResult r = RunCuberun({"--autoplay", "--frames", "120", "--dt", "0.016666668", "--data-dir", data.string(),
+                                  "--record", script.string()},
+                                 scratch_.path(), "SDL_AUDIODRIVER=dummy DISPLAY=" + display.name());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string input = ReadFile(script);
+  EXPECT_NE(input.find(" pointer down 0.5 0.5\n"), std::string::npos) << input;
+  EXPECT_NE(input.find(" pointer up "), std::string::npos) << input;
 }
 
 TEST_F(AutoplayBinaryTest, AReportThatCannotBeWrittenStopsTheStart) {
