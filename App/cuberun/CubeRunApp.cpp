@@ -18,11 +18,7 @@
 #include "App/cuberun/StopSignals.h"
 #include "App/cuberun/WindowFrontEnd.h"
 #include "Content/ContentLocation.h"
-// The report subcommand comes with the balance report.
-#if __has_include("App/cuberun/BalanceReport.h")
 #include "App/cuberun/BalanceReport.h"
-#define CUBERUN_HAS_BALANCE_REPORT 1
-#endif
 
 namespace cuberun {
 namespace {
@@ -53,12 +49,7 @@ int CubeRunApp::Main(int argc, const char* const* argv) {
   if (!args.empty() && args[0] == "prefs")
     return PrefsCommand::Run(std::span(args).subspan(1), std::cout, std::cerr);
   if (!args.empty() && args[0] == "report") {
-#ifdef CUBERUN_HAS_BALANCE_REPORT
     return RunReportCommand(std::span<const std::string_view>(args).subspan(1));
-#else
-    std::cerr << "cuberun: this build has no report command\n";
-    return kBadUsage;
-#endif
   }
 
   const OptionsResult parsed = OptionsParser::Parse(args);

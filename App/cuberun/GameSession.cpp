@@ -19,11 +19,7 @@
 #include "Engine/Storage/FileUtil.h"
 #include "Engine/Storage/SettingsStore.h"
 #include "Nimbo/Tools/Utils/NBAPIHelpers.h"
-// The balance report comes with its own recorder; a build without it refuses --report.
-#if __has_include("App/cuberun/BalanceReport.h")
 #include "App/cuberun/BalanceReport.h"
-#define CUBERUN_HAS_BALANCE_REPORT 1
-#endif
 
 namespace cuberun {
 namespace {
@@ -124,7 +120,6 @@ bool GameSession::Start() {
   }
 
   if (!options_.reportFile.empty()) {
-#ifdef CUBERUN_HAS_BALANCE_REPORT
     std::string why;
     std::shared_ptr<LevelRecorder> report = LevelRecorder::Open(options_.reportFile, &why);
     if (!report) {
@@ -132,10 +127,6 @@ bool GameSession::Start() {
       return false;
     }
     levelRecorder_ = std::move(report);
-#else
-    error_ = "this build has no balance report (--report)";
-    return false;
-#endif
   }
 
   RegisterGameScenes();
