@@ -76,8 +76,9 @@ void ScreenCanvasBuilder::Build(LevelSceneParts& parts) {
   parts.canvas = &canvas->gameObject();
   parts.canvasManager = parts.canvas->AddComponent<CanvasManager>();
 
-  // Later children lie above earlier ones: the section controls under the fade, the panels
-  // above it, the level-end panels and the loading screen above everything.
+  // Later children lie above earlier ones: the section controls and side buttons under the
+  // fade, the section and level-end panels above it, then the no-connection panel and the
+  // loading screen above everything.
   BuildTopBar(root, parts);
   SectionControlsBuilder::Build(parts);
   SectionPanelsBuilder::BuildSideButtons(parts);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,29 +122,31 @@ TEST(ScreensReplayTest, TheInfiniteCubeBoostLetsEightShotsLeaveTheStackWhole) {
   EXPECT_TRUE(Has(play.prefs, "canOpenInfiniteCubeSideButton int 1"));
 }
 
-// Both front-ends: the window takes Escape as the back key the way the script's BACK is taken.
+// The same script in either front-end (`window`: the display prefix of a window run).
+void ExpectBackKeyClosesTheOfferThenQuits(const std::string& window) {
+  TempFolder scratch;
+  const Play play = Replay(scratch, "level_02_back_key", 2, 400, window);
+  EXPECT_EQ(play.status, 0);
+  EXPECT_EQ(LinesWith(play.log, {"PanelManager:", "run ended"}),
+            (std::vector<std::string>{"PanelManager: back key on InfiniteCubeBoostPanel",
+                                      "PanelManager: back key on InfiniteCubeBoostPanel",
+                                      "PanelManager: back key with no pop-up panel open, quitting",
+                                      std::string("cuberun: ") + (window.empty() ? "headless" : "window") +
+                                          " run ended after 231 frames"}));
+  EXPECT_TRUE(Has(play.prefs, "LEVELID int 2"));
+  EXPECT_TRUE(Has(play.prefs, "canOpenInfiniteCubeSideButton int 1")) << "the quit saved the offer's flag";
+}
+
 TEST(ScreensReplayTest, TheBackKeyWaitsForTheOffersDeclineThenClosesItThenQuitsWithTheProgressSaved) {
-  std::optional<VirtualDisplay> display;
-  if (VirtualDisplay::Installed()) display.emplace("1080x1920x24");
-  for (const bool window : {false, true}) {
-    if (window && !display) continue;  // no Xvfb here: the headless run stands alone
-    if (window && !display->ok()) {
-      ADD_FAILURE() << "Xvfb did not start";
-      continue;
-    }
-    TempFolder scratch;
-    const std::string prefix = window ? "SDL_AUDIODRIVER=dummy DISPLAY=" + display->name() : "";
-    const Play play = Replay(scratch, "level_02_back_key", 2, 400, prefix);
-    EXPECT_EQ(play.status, 0);
-    EXPECT_EQ(LinesWith(play.log, {"PanelManager:", "run ended"}),
-              (std::vector<std::string>{"PanelManager: back key on InfiniteCubeBoostPanel",
-                                        "PanelManager: back key on InfiniteCubeBoostPanel",
-                                        "PanelManager: back key with no pop-up panel open, quitting",
-                                        std::string("cuberun: ") + (window ? "window" : "headless") +
-                                            " run ended after 231 frames"}));
-    EXPECT_TRUE(Has(play.prefs, "LEVELID int 2"));
-    EXPECT_TRUE(Has(play.prefs, "canOpenInfiniteCubeSideButton int 1")) << "the quit saved the offer's flag";
-  }
+  ExpectBackKeyClosesTheOfferThenQuits({});
+}
+
+// The window takes Escape as the back key the way the script's BACK is taken.
+TEST(ScreensWindowRunTest, TheBackKeyQuitsAWindowRunTheSameWay) {
+  if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+  VirtualDisplay display("1080x1920x24");
+  ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+  ExpectBackKeyClosesTheOfferThenQuits("SDL_AUDIODRIVER=dummy DISPLAY=" + display.name());
 }
 
 }  // namespace

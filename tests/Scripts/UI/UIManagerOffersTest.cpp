@@ -10,6 +10,7 @@
 
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/GameObject.h"
+#include "Engine/Log/Log.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Text.h"
 #include "Scripts/Cubes/Cube.h"
@@ -244,6 +245,19 @@ TEST(UIManagerOffersTest, DoublingAnEmptyStackAddsNothingAndStillGoesOn) {
   scene.Press("successDouble");
   EXPECT_TRUE(scene.StackedLevels().empty());
   EXPECT_TRUE(scene.game.RunUntilScene(2));
+}
+
+TEST(UIManagerOffersTest, TheWayOnPressedTwiceLoadsOneLevel) {
+  engine::LogCapture log;
+  OfferScene scene(1);
+  GameManager::Instance()->GameEnd(true);
+  scene.game.driver.RunSeconds(3.5f);
+  scene.Press("successContinue");
+  scene.Press("successContinue");
+  scene.Press("successDouble");  // on the way out: nothing doubles any more
+  EXPECT_TRUE(scene.game.RunUntilScene(2));
+  EXPECT_EQ(log.Count("NEXTLEVEL"), 1);
+  EXPECT_EQ(log.Count("rainbowStackCount"), 0);
 }
 
 TEST(UIManagerOffersTest, AfterAWinTheWaitingRateUsPanelComesBetweenTheSuccessPanelAndTheNextLevel) {
