@@ -1743,38 +1743,44 @@ void PhysicsWorld::MeetFliers() {
   flierSwept_.clear();
   if (!fliers_.m_root) return;
   fliers_.optimizeIncremental(1);
+  // One pass over the records (most of them pooled and idle) gathers the fliers' boxes.
+  flierBoxes_.clear();
   std::uint32_t flierLayers = 0;
-  for (const ColliderRecord* r : continuous_) {
-    if (r->flierLeaf) flierLayers |= 1u << (r->layer & 31);
-  }
+  btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
   for (ColliderRecord* r : continuous_) {
-    if (r->flierLeaf && r->live()) MeetFlier(*r);
+    if (!r->flierLeaf || !r->live()) continue;
+    flierLayers |= 1u << (r->layer & 31);
+    FlierBox& box = flierBoxes_.emplace_back();
+    for (int k = 0; k < 3; ++k) {
+      box.min[k] = r->flierMin[k];
+      box.max[k] = r->flierMax[k];
+    }
+    box.record = r;
+    const btVector3 centre = (r->flierMin + r->flierMax) * 0.5f;
+    lo.setMin(centre);
+    hi.setMax(centre);
   }
+  for (const FlierBox& box : flierBoxes_) MeetFlier(*box.record);
   bool fliersMeet = false;
   for (int layer = 0; layer < 32 && !fliersMeet; ++layer) {
     fliersMeet = (flierLayers >> layer & 1u) != 0 && (layerCollides_[layer] & flierLayers) != 0;
   }
   if (!fliersMeet) return;
-  // Fliers among themselves: their boxes in one flat list, sorted along the axis they are
-  // most spread on, each tested only against those that overlap it on that axis. (Their
-  // tree, fattened along their motion for cheap upkeep, would test far more pairs.)
-  flierBoxes_.clear();
-  btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
-  for (ColliderRecord* r : continuous_) {
-    if (!r->flierLeaf || !r->live()) continue;
-    flierBoxes_.push_back({r->flierMin, r->flierMax, r});
-    const btVector3 centre = (r->flierMin + r->flierMax) * 0.5f;
-    lo.setMin(centre);
-    hi.setMax(centre);
-  }
+  // Fliers among themselves: their boxes sorted along the axis they are most spread on,
+  // each tested only against those that overlap it on that axis. (Their tree, fattened
+  // along their motion for cheap upkeep, would test far more pairs.)
   const int axis = (hi - lo).maxAxis();
   std::sort(flierBoxes_.begin(), flierBoxes_.end(),
             [axis](const FlierBox& x, const FlierBox& y) { return x.min[axis] < y.min[axis]; });
-  for (size_t i = 0; i < flierBoxes_.size(); ++i) {
+  const size_t n = flierBoxes_.size();
+  for (size_t i = 0; i < n; ++i) {
     const FlierBox& x = flierBoxes_[i];
-    for (size_t j = i + 1; j < flierBoxes_.size() && flierBoxes_[j].min[axis] <= x.max[axis]; ++j) {
+    for (size_t j = i + 1; j < n && flierBoxes_[j].min[axis] <= x.max[axis]; ++j) {
       const FlierBox& y = flierBoxes_[j];
-      if (!TestAabbAgainstAabb2(x.min, x.max, y.min, y.max)) continue;
+      if (x.min[0] > y.max[0] || x.max[0] < y.min[0] || x.min[1] > y.max[1] || x.max[1] < y.min[1] ||
+          x.min[2] > y.max[2] || x.max[2] < y.min[2]) {
+        continue;
+      }
       ColliderRecord* a = x.record->serial < y.record->serial ? x.record : y.record;
       ColliderRecord* b = a == x.record ? y.record : x.record;
       if (!filter_->needBroadphaseCollision(&a->flierProxy, &b->flierProxy)) continue;

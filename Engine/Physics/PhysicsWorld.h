@@ -246,10 +246,10 @@ class PhysicsWorld final : public EngineSystem {
   std::vector<ColliderRecord*> continuous_;
   btDbvt fliers_;
   struct FlierBox {
-    btVector3 min, max;
+    float min[3], max[3];
     ColliderRecord* record;
   };
-  std::vector<FlierBox> flierBoxes_;  // reused by each step's pass over pairs of fliers
+  std::vector<FlierBox> flierBoxes_;  // the live fliers, gathered each step
   // Swept pairs of fliers found this step, before the touching pairs are known.
   std::vector<std::pair<ColliderRecord*, ColliderRecord*>> flierSwept_;
 
