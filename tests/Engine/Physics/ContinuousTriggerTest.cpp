@@ -164,6 +164,26 @@ INSTANTIATE_TEST_SUITE_P(
                       RiderCase{"FlierAndRidingTriggerOnIgnoredLayers", false, true, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The parts of a body made of several colliders are told apart: the one a bullet passed
+// through in a step and the one it stops in each get their own pair.
+TEST_F(ContinuousTriggerTest, PartsOfACompoundBodyAreMetOneByOne) {
+  GameObject* wall = Make("Wall", {0, 0, 0});
+  for (auto [name, z] : {std::pair{"Front", 0.5f}, std::pair{"Back", 1.1f}}) {
+    GameObject* part = GameObject::Create(name, &wall->transform());
+    part->transform().SetLocalPosition({0, 0, z});
+    part->AddComponent<BoxCollider>(Vector3{1, 1, 0.2f});
+  }
+  wall->AddComponent<Rigidbody>()->SetIsKinematic(true);
+  GameObject* bullet = Bullet({0, 0, -0.3f}, true);
+  Steps(1);
+  bullet->transform().SetPosition({0, 0, 1.1f});
+  Steps(1);
+  EXPECT_EQ(*journal, (ContactJournal{"Bullet TriggerEnter Front", "Bullet TriggerEnter Back"}));
+  Steps(1);
+  EXPECT_EQ(Count("Bullet TriggerExit Front"), 1);
+  EXPECT_EQ(Count("Bullet TriggerExit Back"), 0);
+}
+
 // Queries see fliers where their objects are now, also between steps, and leave them out
 // when asked to skip triggers.
 TEST_F(ContinuousTriggerTest, QueriesFindFliersWhereTheyAre) {
