@@ -597,6 +597,7 @@ void PhysicsWorld::AddOwnObject(ColliderRecord& r) {
     r.flierProxy.m_collisionFilterMask = mask;
     r.object->getCollisionShape()->getAabb(r.object->getWorldTransform(), r.flierMin, r.flierMax);
     r.flierReach = ReachOf(*r.object->getCollisionShape());
+    r.flierTreeCentre = (r.flierMin + r.flierMax) * 0.5f;
     r.flierLeaf = fliers_.insert(btDbvtVolume::FromMM(r.flierMin, r.flierMax), &r);
     return;
   }
@@ -1364,6 +1365,7 @@ void PhysicsWorld::SyncForQuery() {
     querySyncFrame_ = frame;
     SyncAll(false);
   }
+  RefreshFlierTree();
 }
 
 void PhysicsWorld::WriteBack() {
@@ -1384,11 +1386,9 @@ void PhysicsWorld::WriteBack() {
         b.lastPosition = t.position();
         b.lastRotation = t.rotation();
       } else {
-        // Its triggers stand where the sync before the step put them, and the step
-        // refreshed the boxes of those in the broadphase: only the fliers' boxes are left.
-        for (ColliderRecord* r : b.triggers) {
-          if (r->active && r->flierLeaf) MoveFlier(*r);
-        }
+        // Its triggers stand where the sync before the step put them, the step refreshed
+        // the boxes of those in the broadphase, and the fliers' boxes follow in the pass
+        // that finds their contacts.
         continue;
       }
     } else if (b.body->isActive()) {
@@ -1729,26 +1729,37 @@ bool PhysicsWorld::IsFlier(const ColliderRecord& r) {
 }
 
 void PhysicsWorld::MoveFlier(ColliderRecord& r) {
-  btVector3 mn, mx;
-  r.object->getCollisionShape()->getAabb(r.object->getWorldTransform(), mn, mx);
-  btVector3 moved = (mn + mx - r.flierMin - r.flierMax) * 0.5f;
-  if (moved.length2() > kFlierLongestStride * kFlierLongestStride) moved.setZero();
-  r.flierMin = mn;
-  r.flierMax = mx;
-  btDbvtVolume volume = btDbvtVolume::FromMM(mn, mx);
-  fliers_.update(r.flierLeaf, volume, moved * kFlierLookAhead, kFlierMargin);
+  r.object->getCollisionShape()->getAabb(r.object->getWorldTransform(), r.flierMin, r.flierMax);
+  fliersStale_ = true;
+}
+
+// The steps find the fliers' contacts without their tree: it follows them only when a
+// query is about to read it.
+void PhysicsWorld::RefreshFlierTree() {
+  if (!fliersStale_) return;
+  fliersStale_ = false;
+  for (ColliderRecord* r : continuous_) {
+    if (!r->flierLeaf) continue;
+    const btVector3 centre = (r->flierMin + r->flierMax) * 0.5f;
+    btVector3 moved = centre - r->flierTreeCentre;
+    if (moved.length2() > kFlierLongestStride * kFlierLongestStride) moved.setZero();
+    r->flierTreeCentre = centre;
+    btDbvtVolume volume = btDbvtVolume::FromMM(r->flierMin, r->flierMax);
+    fliers_.update(r->flierLeaf, volume, moved * kFlierLookAhead, kFlierMargin);
+  }
+  fliers_.optimizeIncremental(1);
 }
 
 void PhysicsWorld::MeetFliers() {
   flierSwept_.clear();
   if (!fliers_.m_root) return;
-  fliers_.optimizeIncremental(1);
   // One pass over the records (most of them pooled and idle) gathers the fliers' boxes.
   flierBoxes_.clear();
   std::uint32_t flierLayers = 0;
   btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
   for (ColliderRecord* r : continuous_) {
     if (!r->flierLeaf || !r->live()) continue;
+    MoveFlier(*r);
     flierLayers |= 1u << (r->layer & 31);
     FlierBox& box = flierBoxes_.emplace_back();
     for (int k = 0; k < 3; ++k) {

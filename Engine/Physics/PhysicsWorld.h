@@ -6,9 +6,11 @@
 // registration order).
 //
 // Continuous triggers riding bodies (bullets, by the thousand) never enter Bullet's
-// broadphase: they keep a box tree of their own, fattened along their motion, and each step
-// every one of them asks the broadphase, and that tree, what it touches or passed through.
-// Nothing pays for pairs of bullets that cannot meet, nor for a ray test through the crowd.
+// broadphase: each step every one of them asks the broadphase what it touches or passed
+// through, and one sorted sweep over their boxes finds the pairs among them. Their own box
+// tree, fattened along their motion, serves the queries and is brought up to date only
+// when a query comes. Nothing pays for pairs of bullets that cannot meet, nor for a ray
+// test through the crowd.
 //
 // Costs follow the content: records live as long as their components (a pooled object
 // leaves and re-enters the world without rebuilding anything), changes are queued and
@@ -190,6 +192,7 @@ class PhysicsWorld final : public EngineSystem {
   void SweepContinuousTriggers();
   static bool IsFlier(const ColliderRecord& r);
   void MoveFlier(ColliderRecord& r);
+  void RefreshFlierTree();
   void MeetFliers();
   void MeetFlier(ColliderRecord& r);
   // Touching points of `r`'s object with `other` (children of a compound told apart) go to
@@ -245,6 +248,7 @@ class PhysicsWorld final : public EngineSystem {
   bool refilterPairs_ = false;
   std::vector<ColliderRecord*> continuous_;
   btDbvt fliers_;
+  bool fliersStale_ = false;  // some flier moved since its tree was last brought up to date
   struct FlierBox {
     float min[3], max[3];
     ColliderRecord* record;
