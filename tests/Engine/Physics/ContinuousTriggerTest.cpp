@@ -203,6 +203,16 @@ TEST_F(ContinuousTriggerTest, QueriesFindFliersWhereTheyAre) {
   EXPECT_EQ(Physics::OverlapSphereNonAlloc({3, 0, 10.5f}, 0.5f, found), 1);
   EXPECT_EQ(found[0], bullet->GetComponent<SphereCollider>());
   EXPECT_EQ(Physics::OverlapSphereNonAlloc({0, 0, 10}, 0.5f, found), 0);
+  // Flown on for some steps with nobody asking: found where it is now, not where it was.
+  bullet->AddComponent<Flier>();
+  Steps(10);
+  const float z = bullet->transform().position().z;
+  ASSERT_GT(z, 18.f);
+  // Across its new place only, far from where it was when last looked up.
+  ASSERT_TRUE(Physics::Raycast({10, 0, z}, Vector3::left, hit));
+  EXPECT_NEAR(hit.distance, 6.9f, 1e-3f);
+  EXPECT_EQ(Physics::OverlapSphereNonAlloc({3, 0, z + 0.5f}, 0.5f, found), 1);
+  EXPECT_EQ(Physics::OverlapSphereNonAlloc({3, 0, 10.5f}, 0.5f, found), 0);
   bullet->SetActive(false);
   EXPECT_FALSE(Physics::Raycast({3, 0, 0}, Vector3::forward));
 }
