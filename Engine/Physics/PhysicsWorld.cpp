@@ -866,7 +866,7 @@ void PhysicsWorld::PlaceAttachedTriggers(BodyRecord& b, bool refreshBoxes) {
     // During a step's sync the step itself refreshes the box (the object is active).
     if (!refreshBoxes || !r->objectInWorld) continue;
     if (r->flierLeaf) {
-      MoveFlier(*r);
+      RefreshFlierBox(*r);
     } else {
       world_->updateSingleAabb(r->object.get());
     }
@@ -1685,8 +1685,8 @@ void PhysicsWorld::AddSweptPair(ColliderRecord& self, ColliderRecord& other, siz
 
 namespace {
 
-// A flier's box in its tree reaches this many steps of its motion ahead, so that a steady
-// flier changes places in the tree only every few steps.
+// A flier's leaf in its tree reaches this many times its motion since the last refresh
+// ahead, so that a steady flier changes places in the tree only every few refreshes.
 constexpr float kFlierLookAhead = 4.f;
 constexpr float kFlierMargin = 0.05f;
 // Moves longer than this in one step are jumps (a teleport), not a motion to look ahead on.
@@ -1728,7 +1728,7 @@ bool PhysicsWorld::IsFlier(const ColliderRecord& r) {
   return r.continuous && r.isTrigger && r.body && r.object && r.object->getCollisionShape()->isConvex();
 }
 
-void PhysicsWorld::MoveFlier(ColliderRecord& r) {
+void PhysicsWorld::RefreshFlierBox(ColliderRecord& r) {
   r.object->getCollisionShape()->getAabb(r.object->getWorldTransform(), r.flierMin, r.flierMax);
   fliersStale_ = true;
 }
@@ -1759,8 +1759,12 @@ void PhysicsWorld::MeetFliers() {
   btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
   for (ColliderRecord* r : continuous_) {
     if (!r->flierLeaf || !r->live()) continue;
-    MoveFlier(*r);
+    RefreshFlierBox(*r);
     flierLayers |= 1u << (r->layer & 31);
+    const btVector3 extent = r->flierMax - r->flierMin;
+    // A box that is not one (a pose gone NaN) meets nothing, and stays out of the sort,
+    // whose order it would break.
+    if (!(extent.x() >= 0.f && extent.y() >= 0.f && extent.z() >= 0.f)) continue;
     FlierBox& box = flierBoxes_.emplace_back();
     for (int k = 0; k < 3; ++k) {
       box.min[k] = r->flierMin[k];

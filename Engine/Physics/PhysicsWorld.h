@@ -191,7 +191,7 @@ class PhysicsWorld final : public EngineSystem {
   void ReadContacts(const Pair& p, Contacts& out) const;
   void SweepContinuousTriggers();
   static bool IsFlier(const ColliderRecord& r);
-  void MoveFlier(ColliderRecord& r);
+  void RefreshFlierBox(ColliderRecord& r);
   void RefreshFlierTree();
   void MeetFliers();
   void MeetFlier(ColliderRecord& r);

@@ -2,6 +2,7 @@
 // more than a unit per step, further than the thinnest target is thick. A continuous
 // trigger is swept along each step's path and meets every target it passed, once.
 #include <array>
+#include <limits>
 
 #include "tests/Engine/Physics/PhysicsTestSupport.h"
 
@@ -163,6 +164,22 @@ INSTANTIATE_TEST_SUITE_P(
                       RiderCase{"FlierAndRidingTrigger", false, false, false, 1},
                       RiderCase{"FlierAndRidingTriggerOnIgnoredLayers", false, true, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A bullet whose pose went NaN meets nothing and keeps no other pair from being found.
+TEST_F(ContinuousTriggerTest, ABulletAtNaNMeetsNothing) {
+  GameObject* lost = Bullet({0, 0, 0}, true);
+  lost->name = "Lost";
+  GameObject* first = Bullet({5, 0, 0}, true);
+  first->name = "First";
+  GameObject* second = Bullet({5, 0, 0.1f}, true);
+  second->name = "Second";
+  Steps(1);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  lost->transform().SetPosition({nan, 0, 0});
+  Steps(2);
+  EXPECT_EQ(Count("First TriggerEnter Second"), 1);
+  EXPECT_EQ(Count("Lost TriggerEnter First") + Count("Lost TriggerEnter Second"), 0);
+}
 
 // The parts of a body made of several colliders are told apart: the one a bullet passed
 // through in a step and the one it stops in each get their own pair.
