@@ -4,7 +4,9 @@
 // Reports the median and worst frame, the heap allocations per steady frame (counted at the
 // malloc level; required 0), and the ratio to a bare Bullet world holding the same bodies and
 // doing the same physics work (the bullets moved by hand, swept along their step as the
-// engine sweeps continuous triggers, the same static boxes). The argument is the number of
+// engine sweeps continuous triggers, the same static boxes, bullets pairing with bullets in
+// the broadphase where the engine lets them meet), each world measured in a run of its own.
+// Times are thread CPU time, so a busy machine blurs them less. The argument is the number of
 // bullets in flight (250, 1000, 2500), reached through the fire rate; the second whether
 // bullets meet bullets (the layer matrix as the game has it: they do) or not (a matrix that
 // ignores Bullet with Bullet, which the game does not need). A table of every row is
@@ -302,7 +304,6 @@ void BM_RunnerFrame(benchmark::State& state) {
   EngineScene engineScene(target, bulletsMeet);
   engineScene.CountMade();
   const int madeBeforeRun = engineScene.pool_made();
-  BareScene bare(engineScene.inFlight(), bulletsMeet);
 
   bench::FrameAllocations allocs;
   std::vector<double> frameUs, bareUs;
@@ -317,16 +318,22 @@ void BM_RunnerFrame(benchmark::State& state) {
     engineScene.Frame();
     const double t1 = ThreadCpuMicros();
     allocs.End();
-    bare.Frame();
-    const double t2 = ThreadCpuMicros();
     frameUs.push_back(t1 - t0);
-    bareUs.push_back(t2 - t1);
     inFlightSum += engineScene.inFlight();
     pairSum += engineScene.touchingPairs();
   }
   engineScene.CountMade();
   allocs.Report(state);
   const double frames = static_cast<double>(state.iterations());
+  // The baseline runs on its own afterwards with as many bullets as the engine had in
+  // flight: frames of the two worlds taken in turns would each run with the other's data
+  // in the caches, which no game frame does.
+  BareScene bare(static_cast<int>(inFlightSum / frames), bulletsMeet);
+  for (int i = 0; i < kFrames; ++i) {
+    const double t0 = ThreadCpuMicros();
+    bare.Frame();
+    bareUs.push_back(ThreadCpuMicros() - t0);
+  }
   const double median = Percentile(frameUs, 0.5);
   const double bareMedian = Percentile(bareUs, 0.5);
   state.counters["median_ms"] = median / 1000.0;
@@ -339,7 +346,7 @@ void BM_RunnerFrame(benchmark::State& state) {
   state.counters["fire_rate"] = engineScene.fireRate();
   state.counters["pool_grew_in_run"] = engineScene.pool_made() - madeBeforeRun;
   state.counters["box_hits_per_frame"] = (engineScene.valueTaken() - takenBefore) / frames;
-  state.counters["bare_box_hits_per_frame"] = static_cast<double>(bare.boxHits()) / (frames + kWarmUpFrames);
+  state.counters["bare_box_hits_per_frame"] = static_cast<double>(bare.boxHits()) / (kFrames + kWarmUpFrames);
   state.counters["touching_pairs"] = static_cast<double>(pairSum) / frames;
   Rows().push_back({target, bulletsMeet, inFlightSum / frames, median / 1000.0, Percentile(frameUs, 0.99) / 1000.0,
                     worst / 1000.0, bareMedian / 1000.0, allocs.perFrame(), allocs.worst(),

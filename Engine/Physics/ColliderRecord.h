@@ -65,6 +65,7 @@ struct ColliderRecord {
   btBroadphaseProxy flierProxy;
   btVector3 flierMin{0, 0, 0}, flierMax{0, 0, 0};  // its box at its current pose
   float flierReach = 0.f;  // moves shorter than this need no sweep
+  btVector3 flierTreeCentre{0, 0, 0};  // where its box was when its leaf was last placed
 
   bool live() const { return registered && active; }
 };

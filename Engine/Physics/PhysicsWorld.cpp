@@ -597,6 +597,7 @@ void PhysicsWorld::AddOwnObject(ColliderRecord& r) {
     r.flierProxy.m_collisionFilterMask = mask;
     r.object->getCollisionShape()->getAabb(r.object->getWorldTransform(), r.flierMin, r.flierMax);
     r.flierReach = ReachOf(*r.object->getCollisionShape());
+    r.flierTreeCentre = (r.flierMin + r.flierMax) * 0.5f;
     r.flierLeaf = fliers_.insert(btDbvtVolume::FromMM(r.flierMin, r.flierMax), &r);
     return;
   }
@@ -865,7 +866,7 @@ void PhysicsWorld::PlaceAttachedTriggers(BodyRecord& b, bool refreshBoxes) {
     // During a step's sync the step itself refreshes the box (the object is active).
     if (!refreshBoxes || !r->objectInWorld) continue;
     if (r->flierLeaf) {
-      MoveFlier(*r);
+      RefreshFlierBox(*r);
     } else {
       world_->updateSingleAabb(r->object.get());
     }
@@ -1364,6 +1365,7 @@ void PhysicsWorld::SyncForQuery() {
     querySyncFrame_ = frame;
     SyncAll(false);
   }
+  RefreshFlierTree();
 }
 
 void PhysicsWorld::WriteBack() {
@@ -1384,11 +1386,9 @@ void PhysicsWorld::WriteBack() {
         b.lastPosition = t.position();
         b.lastRotation = t.rotation();
       } else {
-        // Its triggers stand where the sync before the step put them, and the step
-        // refreshed the boxes of those in the broadphase: only the fliers' boxes are left.
-        for (ColliderRecord* r : b.triggers) {
-          if (r->active && r->flierLeaf) MoveFlier(*r);
-        }
+        // Its triggers stand where the sync before the step put them, the step refreshed
+        // the boxes of those in the broadphase, and the fliers' boxes follow in the pass
+        // that finds their contacts.
         continue;
       }
     } else if (b.body->isActive()) {
@@ -1685,8 +1685,8 @@ void PhysicsWorld::AddSweptPair(ColliderRecord& self, ColliderRecord& other, siz
 
 namespace {
 
-// A flier's box in its tree reaches this many steps of its motion ahead, so that a steady
-// flier changes places in the tree only every few steps.
+// A flier's leaf in its tree reaches this many times its motion since the last refresh
+// ahead, so that a steady flier changes places in the tree only every few refreshes.
 constexpr float kFlierLookAhead = 4.f;
 constexpr float kFlierMargin = 0.05f;
 // Moves longer than this in one step are jumps (a teleport), not a motion to look ahead on.
@@ -1728,53 +1728,74 @@ bool PhysicsWorld::IsFlier(const ColliderRecord& r) {
   return r.continuous && r.isTrigger && r.body && r.object && r.object->getCollisionShape()->isConvex();
 }
 
-void PhysicsWorld::MoveFlier(ColliderRecord& r) {
-  btVector3 mn, mx;
-  r.object->getCollisionShape()->getAabb(r.object->getWorldTransform(), mn, mx);
-  btVector3 moved = (mn + mx - r.flierMin - r.flierMax) * 0.5f;
-  if (moved.length2() > kFlierLongestStride * kFlierLongestStride) moved.setZero();
-  r.flierMin = mn;
-  r.flierMax = mx;
-  btDbvtVolume volume = btDbvtVolume::FromMM(mn, mx);
-  fliers_.update(r.flierLeaf, volume, moved * kFlierLookAhead, kFlierMargin);
+void PhysicsWorld::RefreshFlierBox(ColliderRecord& r) {
+  r.object->getCollisionShape()->getAabb(r.object->getWorldTransform(), r.flierMin, r.flierMax);
+  fliersStale_ = true;
+}
+
+// The steps find the fliers' contacts without their tree: it follows them only when a
+// query is about to read it.
+void PhysicsWorld::RefreshFlierTree() {
+  if (!fliersStale_) return;
+  fliersStale_ = false;
+  for (ColliderRecord* r : continuous_) {
+    if (!r->flierLeaf) continue;
+    const btVector3 centre = (r->flierMin + r->flierMax) * 0.5f;
+    btVector3 moved = centre - r->flierTreeCentre;
+    if (moved.length2() > kFlierLongestStride * kFlierLongestStride) moved.setZero();
+    r->flierTreeCentre = centre;
+    btDbvtVolume volume = btDbvtVolume::FromMM(r->flierMin, r->flierMax);
+    fliers_.update(r->flierLeaf, volume, moved * kFlierLookAhead, kFlierMargin);
+  }
+  fliers_.optimizeIncremental(1);
 }
 
 void PhysicsWorld::MeetFliers() {
   flierSwept_.clear();
   if (!fliers_.m_root) return;
-  fliers_.optimizeIncremental(1);
+  // One pass over the records (most of them pooled and idle) gathers the fliers' boxes.
+  flierBoxes_.clear();
   std::uint32_t flierLayers = 0;
-  for (const ColliderRecord* r : continuous_) {
-    if (r->flierLeaf) flierLayers |= 1u << (r->layer & 31);
-  }
+  btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
   for (ColliderRecord* r : continuous_) {
-    if (r->flierLeaf && r->live()) MeetFlier(*r);
+    if (!r->flierLeaf || !r->live()) continue;
+    RefreshFlierBox(*r);
+    flierLayers |= 1u << (r->layer & 31);
+    const btVector3 extent = r->flierMax - r->flierMin;
+    // A box that is not one (a pose gone NaN) meets nothing, and stays out of the sort,
+    // whose order it would break.
+    if (!(extent.x() >= 0.f && extent.y() >= 0.f && extent.z() >= 0.f)) continue;
+    FlierBox& box = flierBoxes_.emplace_back();
+    for (int k = 0; k < 3; ++k) {
+      box.min[k] = r->flierMin[k];
+      box.max[k] = r->flierMax[k];
+    }
+    box.record = r;
+    const btVector3 centre = (r->flierMin + r->flierMax) * 0.5f;
+    lo.setMin(centre);
+    hi.setMax(centre);
   }
+  for (const FlierBox& box : flierBoxes_) MeetFlier(*box.record);
   bool fliersMeet = false;
   for (int layer = 0; layer < 32 && !fliersMeet; ++layer) {
     fliersMeet = (flierLayers >> layer & 1u) != 0 && (layerCollides_[layer] & flierLayers) != 0;
   }
   if (!fliersMeet) return;
-  // Fliers among themselves: their boxes in one flat list, sorted along the axis they are
-  // most spread on, each tested only against those that overlap it on that axis. (Their
-  // tree, fattened along their motion for cheap upkeep, would test far more pairs.)
-  flierBoxes_.clear();
-  btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
-  for (ColliderRecord* r : continuous_) {
-    if (!r->flierLeaf || !r->live()) continue;
-    flierBoxes_.push_back({r->flierMin, r->flierMax, r});
-    const btVector3 centre = (r->flierMin + r->flierMax) * 0.5f;
-    lo.setMin(centre);
-    hi.setMax(centre);
-  }
+  // Fliers among themselves: their boxes sorted along the axis they are most spread on,
+  // each tested only against those that overlap it on that axis. (Their tree, fattened
+  // along their motion for cheap upkeep, would test far more pairs.)
   const int axis = (hi - lo).maxAxis();
   std::sort(flierBoxes_.begin(), flierBoxes_.end(),
             [axis](const FlierBox& x, const FlierBox& y) { return x.min[axis] < y.min[axis]; });
-  for (size_t i = 0; i < flierBoxes_.size(); ++i) {
+  const size_t n = flierBoxes_.size();
+  for (size_t i = 0; i < n; ++i) {
     const FlierBox& x = flierBoxes_[i];
-    for (size_t j = i + 1; j < flierBoxes_.size() && flierBoxes_[j].min[axis] <= x.max[axis]; ++j) {
+    for (size_t j = i + 1; j < n && flierBoxes_[j].min[axis] <= x.max[axis]; ++j) {
       const FlierBox& y = flierBoxes_[j];
-      if (!TestAabbAgainstAabb2(x.min, x.max, y.min, y.max)) continue;
+      if (x.min[0] > y.max[0] || x.max[0] < y.min[0] || x.min[1] > y.max[1] || x.max[1] < y.min[1] ||
+          x.min[2] > y.max[2] || x.max[2] < y.min[2]) {
+        continue;
+      }
       ColliderRecord* a = x.record->serial < y.record->serial ? x.record : y.record;
       ColliderRecord* b = a == x.record ? y.record : x.record;
       if (!filter_->needBroadphaseCollision(&a->flierProxy, &b->flierProxy)) continue;

@@ -6,9 +6,11 @@
 // registration order).
 //
 // Continuous triggers riding bodies (bullets, by the thousand) never enter Bullet's
-// broadphase: they keep a box tree of their own, fattened along their motion, and each step
-// every one of them asks the broadphase, and that tree, what it touches or passed through.
-// Nothing pays for pairs of bullets that cannot meet, nor for a ray test through the crowd.
+// broadphase: each step every one of them asks the broadphase what it touches or passed
+// through, and one sorted sweep over their boxes finds the pairs among them. Their own box
+// tree, fattened along their motion, serves the queries and is brought up to date only
+// when a query comes. Nothing pays for pairs of bullets that cannot meet, nor for a ray
+// test through the crowd.
 //
 // Costs follow the content: records live as long as their components (a pooled object
 // leaves and re-enters the world without rebuilding anything), changes are queued and
@@ -189,7 +191,8 @@ class PhysicsWorld final : public EngineSystem {
   void ReadContacts(const Pair& p, Contacts& out) const;
   void SweepContinuousTriggers();
   static bool IsFlier(const ColliderRecord& r);
-  void MoveFlier(ColliderRecord& r);
+  void RefreshFlierBox(ColliderRecord& r);
+  void RefreshFlierTree();
   void MeetFliers();
   void MeetFlier(ColliderRecord& r);
   // Touching points of `r`'s object with `other` (children of a compound told apart) go to
@@ -245,11 +248,12 @@ class PhysicsWorld final : public EngineSystem {
   bool refilterPairs_ = false;
   std::vector<ColliderRecord*> continuous_;
   btDbvt fliers_;
+  bool fliersStale_ = false;  // some flier moved since its tree was last brought up to date
   struct FlierBox {
-    btVector3 min, max;
+    float min[3], max[3];
     ColliderRecord* record;
   };
-  std::vector<FlierBox> flierBoxes_;  // reused by each step's pass over pairs of fliers
+  std::vector<FlierBox> flierBoxes_;  // the live fliers, gathered each step
   // Swept pairs of fliers found this step, before the touching pairs are known.
   std::vector<std::pair<ColliderRecord*, ColliderRecord*>> flierSwept_;
 

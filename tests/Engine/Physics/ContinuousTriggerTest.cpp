@@ -2,6 +2,7 @@
 // more than a unit per step, further than the thinnest target is thick. A continuous
 // trigger is swept along each step's path and meets every target it passed, once.
 #include <array>
+#include <limits>
 
 #include "tests/Engine/Physics/PhysicsTestSupport.h"
 
@@ -164,6 +165,42 @@ INSTANTIATE_TEST_SUITE_P(
                       RiderCase{"FlierAndRidingTriggerOnIgnoredLayers", false, true, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A bullet whose pose went NaN meets nothing and keeps no other pair from being found.
+TEST_F(ContinuousTriggerTest, ABulletAtNaNMeetsNothing) {
+  GameObject* lost = Bullet({0, 0, 0}, true);
+  lost->name = "Lost";
+  GameObject* first = Bullet({5, 0, 0}, true);
+  first->name = "First";
+  GameObject* second = Bullet({5, 0, 0.1f}, true);
+  second->name = "Second";
+  Steps(1);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  lost->transform().SetPosition({nan, 0, 0});
+  Steps(2);
+  EXPECT_EQ(Count("First TriggerEnter Second"), 1);
+  EXPECT_EQ(Count("Lost TriggerEnter First") + Count("Lost TriggerEnter Second"), 0);
+}
+
+// The parts of a body made of several colliders are told apart: the one a bullet passed
+// through in a step and the one it stops in each get their own pair.
+TEST_F(ContinuousTriggerTest, PartsOfACompoundBodyAreMetOneByOne) {
+  GameObject* wall = Make("Wall", {0, 0, 0});
+  for (auto [name, z] : {std::pair{"Front", 0.5f}, std::pair{"Back", 1.1f}}) {
+    GameObject* part = GameObject::Create(name, &wall->transform());
+    part->transform().SetLocalPosition({0, 0, z});
+    part->AddComponent<BoxCollider>(Vector3{1, 1, 0.2f});
+  }
+  wall->AddComponent<Rigidbody>()->SetIsKinematic(true);
+  GameObject* bullet = Bullet({0, 0, -0.3f}, true);
+  Steps(1);
+  bullet->transform().SetPosition({0, 0, 1.1f});
+  Steps(1);
+  EXPECT_EQ(*journal, (ContactJournal{"Bullet TriggerEnter Front", "Bullet TriggerEnter Back"}));
+  Steps(1);
+  EXPECT_EQ(Count("Bullet TriggerExit Front"), 1);
+  EXPECT_EQ(Count("Bullet TriggerExit Back"), 0);
+}
+
 // Queries see fliers where their objects are now, also between steps, and leave them out
 // when asked to skip triggers.
 TEST_F(ContinuousTriggerTest, QueriesFindFliersWhereTheyAre) {
@@ -183,6 +220,16 @@ TEST_F(ContinuousTriggerTest, QueriesFindFliersWhereTheyAre) {
   EXPECT_EQ(Physics::OverlapSphereNonAlloc({3, 0, 10.5f}, 0.5f, found), 1);
   EXPECT_EQ(found[0], bullet->GetComponent<SphereCollider>());
   EXPECT_EQ(Physics::OverlapSphereNonAlloc({0, 0, 10}, 0.5f, found), 0);
+  // Flown on for some steps with nobody asking: found where it is now, not where it was.
+  bullet->AddComponent<Flier>();
+  Steps(10);
+  const float z = bullet->transform().position().z;
+  ASSERT_GT(z, 18.f);
+  // Across its new place only, far from where it was when last looked up.
+  ASSERT_TRUE(Physics::Raycast({10, 0, z}, Vector3::left, hit));
+  EXPECT_NEAR(hit.distance, 6.9f, 1e-3f);
+  EXPECT_EQ(Physics::OverlapSphereNonAlloc({3, 0, z + 0.5f}, 0.5f, found), 1);
+  EXPECT_EQ(Physics::OverlapSphereNonAlloc({3, 0, 10.5f}, 0.5f, found), 0);
   bullet->SetActive(false);
   EXPECT_FALSE(Physics::Raycast({3, 0, 0}, Vector3::forward));
 }
