@@ -97,8 +97,11 @@ engine::GameObject* GameTemplates::BuildBullet() {
   trail->startColor = engine::Color(1.f, 0.95f, 0.7f, 0.9f);
   trail->endColor = engine::Color(1.f, 0.6f, 0.2f, 0.f);
   go->AddComponent<Bullet>();
-  // Bullets leave the guns from inside the runner's trigger: the two layers never meet.
+  // Bullets leave the guns from inside the runner's trigger: the two layers never meet. Nor
+  // do bullets meet each other (no rule acts on it), which spares a spread of thousands
+  // the pairs of its neighbours.
   engine::Physics::IgnoreLayerCollision(go->layer, engine::LayerMask::NameToLayer("Runner"));
+  engine::Physics::IgnoreLayerCollision(go->layer, go->layer);
   return go;
 }
 

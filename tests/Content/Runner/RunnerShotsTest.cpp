@@ -2,6 +2,8 @@
 // must never touch the runner itself.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Physics/Collider.h"
@@ -14,7 +16,7 @@
 
 namespace {
 
-// Counts every contact, trigger or solid, the runner reports with a bullet.
+// Counts every contact, trigger or solid, its object reports with a bullet.
 class BulletContacts : public engine::Behaviour {
  public:
   int count = 0;
@@ -27,7 +29,7 @@ class BulletContacts : public engine::Behaviour {
 
 class RunnerShotsTest : public LevelSceneFixture {};
 
-TEST_F(RunnerShotsTest, AGunOnTheRunnerFiresWithoutTouchingTheRunner) {
+TEST_F(RunnerShotsTest, AGunOnTheRunnerFiresWithoutTouchingTheRunnerOrItsOwnBullets) {
   Enter();
   control->runnerParentObj->SetActive(true);
   RunObject* runner = control->runObject.get();
@@ -40,10 +42,18 @@ TEST_F(RunnerShotsTest, AGunOnTheRunnerFiresWithoutTouchingTheRunner) {
   gun->SetGunProperty(20.f, 1.f, 15.f);
   gun->shootType = Gun::ShootType::pentaShoot;
   gun->FireEnabled(true);
-  game.driver.RunSeconds(1.f);
+  game.driver.RunSeconds(0.2f);
+  // The five bullets of a shot leave side by side, overlapping at the muzzle.
+  std::vector<BulletContacts*> bulletContacts;
+  for (const auto& bullet : gun->spawnedBullets) {
+    if (bullet) bulletContacts.push_back(bullet->AddComponent<BulletContacts>());
+  }
+  game.driver.RunSeconds(0.8f);
   gun->FireEnabled(false);
   EXPECT_TRUE(gun->spawnedBullets[4]) << "the gun fired whole shots";
   EXPECT_EQ(contacts->count, 0);
+  ASSERT_FALSE(bulletContacts.empty());
+  for (const BulletContacts* c : bulletContacts) EXPECT_EQ(c->count, 0) << "bullets fly through each other";
 }
 
 }  // namespace
