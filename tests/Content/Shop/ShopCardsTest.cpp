@@ -3,6 +3,7 @@
 // published control.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ struct SavedCase {
   int savedHighestGun;
   const char* shown;
 };
+void PrintTo(const SavedCase& c, std::ostream* os) { *os << "saved highest gun " << c.savedHighestGun; }
 
 class ShopCardsSavedTest : public ShopCardsTest, public testing::WithParamInterface<SavedCase> {};
 
