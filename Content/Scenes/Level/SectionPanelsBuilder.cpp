@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Content/Scenes/Level/LevelSceneParts.h"
+#include "Content/Scenes/Level/ShopCardsBuilder.h"
 #include "Content/Scenes/SceneUI.h"
 #include "Scripts/Flow/CanvasManager.h"
 #include "Scripts/Panels/PopUpPanel.h"
@@ -239,4 +240,5 @@ void SectionPanelsBuilder::BuildSideButtons(LevelSceneParts& parts) {
   BuildUpgradeButton(bar->transform(), "MergeManButton", "MERGE MAN", DataManager::UpgradeType::mergeMan, 0.f);
   BuildUpgradeButton(bar->transform(), "IncomeButton", "INCOME", DataManager::UpgradeType::income, 350.f);
   canvas->upgradeButtonsObj = bar;
+  ShopCardsBuilder::Build(parts);
 }
