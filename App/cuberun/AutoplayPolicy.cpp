@@ -24,6 +24,7 @@
 #include "Scripts/Gates/Gate.h"
 #include "Scripts/Runner/RunObject.h"
 #include "Scripts/Sections/GeneralControl.h"
+#include "Scripts/Track/FinalSection.h"
 #include "Scripts/Track/Man.h"
 #include "Scripts/Track/Obstacle.h"
 #include "Scripts/UI/Panel.h"
@@ -110,6 +111,19 @@ bool Collidable(const engine::GameObject& obj) {
   if (!obj.activeInHierarchy()) return false;
   const engine::Collider* c = obj.GetComponent<engine::Collider>();
   return c == nullptr || c->enabled();
+}
+
+// The game gives the best reward without a line of its own: the runner stopped on touching
+// its collider, so the runner's front has reached that collider's near face.
+bool EndedOnBestReward() {
+  constexpr float kContactSlack = 0.5f;
+  const FinalSection* final = FinalSection::Instance();
+  const RunObject* run = RunObject::Instance();
+  if (final == nullptr || run == nullptr || !run->collider || !final->finalBestRewardObject) return false;
+  const engine::GameObject& reward = *final->finalBestRewardObject;
+  const engine::Collider* c = reward.GetComponent<engine::Collider>();
+  if (c == nullptr) c = reward.GetComponentInChildren<engine::Collider>();
+  return c != nullptr && run->collider->bounds().max().z + kContactSlack >= c->bounds().min().z;
 }
 
 engine::Vector2 ViewportOf(engine::Vector3 world) {
@@ -252,7 +266,8 @@ void AutoplayPolicy::TrackLevel(double gameSeconds) {
       engine::Log::Info("autoplay: won level " + std::to_string(pendingResult_.levelNumber) + " (scene " +
                         std::to_string(pendingResult_.scene) + "), " +
                         engine::LogFormat::Float(static_cast<float>(pendingResult_.seconds)) +
-                        " s of game time, highest cube " + std::to_string(pendingResult_.highestCubeLevel));
+                        " s of game time, highest cube " + std::to_string(pendingResult_.highestCubeLevel) +
+                        (pendingResult_.bestReward ? ", best reward" : ""));
     }
     level_ = game;
     levelStart_ = gameSeconds;
@@ -270,6 +285,7 @@ void AutoplayPolicy::TrackLevel(double gameSeconds) {
   pendingResult_.levelNumber = LevelManager::Instance() ? LevelManager::Instance()->levelNumber : 0;
   const GeneralControl* control = GeneralControl::Instance();
   pendingResult_.highestCubeLevel = control ? control->highestOpenedCubeLevel : 0;
+  pendingResult_.bestReward = EndedOnBestReward();
 }
 
 void AutoplayPolicy::ResetLevel() {

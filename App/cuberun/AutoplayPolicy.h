@@ -37,6 +37,8 @@ class AutoplayPolicy {
     int levelNumber = 0;
     double seconds = 0;
     int highestCubeLevel = 0;
+    // The run ended on the best reward past the last row, not on a row's reward.
+    bool bestReward = false;
   };
 
   // Nullopt (and `error`) when the file is missing or not an object of [x, y] points.

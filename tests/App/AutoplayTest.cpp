@@ -109,6 +109,11 @@ TEST(AutoplayChoicesTest, SteersThroughWhatIsWorthItAndAroundBlockers) {
   // A blocker as wide as the track cannot be passed: the runner faces it, guns first.
   const std::vector<TrackTarget> wall = {{0.5f, 6.f, 1.2f, TrackWorth::kBlocker}};
   EXPECT_NEAR(ChooseLane(-2.f, 0.f, 2.25f, wall, kMinX, kMaxX), 0.5f, 0.25f);
+  // ... with both guns on it while it is in reach, whatever else further on pulls aside: a
+  // walled gate that fills the track, and a man beyond it.
+  const std::vector<TrackTarget> wallThenMan = {{0.f, 11.f, 1.8f, TrackWorth::kBlocker},
+                                                {1.f, 23.f, 0.5f, TrackWorth::kBlocker}};
+  EXPECT_LT(std::abs(ChooseLane(-2.f, 0.f, 2.25f, wallThenMan, kMinX, kMaxX)), 1.8f - 0.375f);
   // Nothing ahead, or nothing within reach: the runner keeps its line.
   EXPECT_FLOAT_EQ(ChooseLane(1.25f, 0.f, kRunnerHalf, {}, kMinX, kMaxX), 1.25f);
   const std::vector<TrackTarget> outOfReach = {{6.f, 5.f, 0.5f, TrackWorth::kOpenBox}};
