@@ -49,9 +49,6 @@ constexpr int kAfterCarryFrames = 20;
 constexpr int kCarrySteps = 12;
 constexpr int kFieldAttempts = 6;
 constexpr int kAfterStartFrames = 30;
-// The level-end panel shows its decline button 2.25 s after it opens; past that, a panel
-// without published buttons is left by the next-level key.
-constexpr int kEndPanelPatienceFrames = 180;
 // The black transition into the runner section lasts half a second.
 constexpr int kRunSettleFrames = 50;
 // Where the run is started and steered from: clear of every button.
@@ -181,11 +178,6 @@ void AutoplayPolicy::Push(std::int64_t frame, Phase phase, engine::Vector2 at) {
   pending_.push_back(InputEvent::Pointer(frame, phase, at));
 }
 
-void AutoplayPolicy::PressKey(std::int64_t frame, engine::KeyCode key) {
-  pending_.push_back(InputEvent::Key(frame, key, true));
-  pending_.push_back(InputEvent::Key(frame + 1, key, false));
-}
-
 void AutoplayPolicy::Tap(std::int64_t frame, engine::Vector2 at) {
   Push(frame, Phase::Down, at);
   Push(frame + 1, Phase::Up, at);
@@ -230,11 +222,8 @@ void AutoplayPolicy::Decide(std::int64_t frame) {
   GeneralControl* control = GeneralControl::Instance();
   const GameManager* game = GameManager::Instance();
   if (control == nullptr || !control->cubesRestored || game == nullptr || game->levelEnd) {
-    if (down_) {
-      Release(frame);
-    } else if (won_) {
-      LeaveWonLevel(frame);
-    }
+    // A won level is left through the level-end panel's buttons, pressed above.
+    Release(frame);
     return;
   }
   if (section_ != static_cast<int>(control->sectionType)) {
@@ -295,7 +284,6 @@ void AutoplayPolicy::ResetLevel() {
   fieldAttempts_ = 0;
   std::fill(panelSeen_.begin(), panelSeen_.end(), -1);
   std::fill(panelPressed_.begin(), panelPressed_.end(), false);
-  successSeen_ = -1;
   boxes_.clear();
   gates_.clear();
   obstacles_.clear();
@@ -413,16 +401,6 @@ void AutoplayPolicy::Upgrade(GeneralControl& control, std::int64_t frame) {
     // The button stays up through the 0.25 s of the transition; one press is enough.
     waitUntil_ = frame + kAfterStartFrames;
   }
-}
-
-void AutoplayPolicy::LeaveWonLevel(std::int64_t frame) {
-  const GameManager* game = GameManager::Instance();
-  if (game == nullptr || !game->successPanel || !game->successPanel->activeInHierarchy()) return;
-  if (successSeen_ < 0) successSeen_ = frame;
-  if (frame - successSeen_ < kEndPanelPatienceFrames) return;
-  PressKey(frame, engine::KeyCode::N);
-  successSeen_ = -1;
-  waitUntil_ = frame + kEndPanelPatienceFrames;
 }
 
 void AutoplayPolicy::StartRun(GeneralControl& control, std::int64_t frame) {
