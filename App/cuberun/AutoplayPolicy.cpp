@@ -14,6 +14,8 @@
 #include "Engine/Log/LogFormat.h"
 #include "Engine/Physics/BoxCollider.h"
 #include "Engine/Physics/Collider.h"
+#include "Engine/Physics/Physics.h"
+#include "Engine/Physics/RaycastHit.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/UI/Button.h"
 #include "Scripts/Cubes/Cube.h"
@@ -123,11 +125,23 @@ bool EndedOnBestReward() {
   return c != nullptr && run->collider->bounds().max().z + kContactSlack >= c->bounds().min().z;
 }
 
-engine::Vector2 ViewportOf(engine::Vector3 world) {
+// Where a press picks `cube` up: a point of it that no other cube hides from the camera (its
+// top first, then its middle), as the game's own ray from the pointer finds it; nullopt when
+// every such point is hidden.
+std::optional<engine::Vector2> PickPoint(const Cube& cube, int cubeLayer) {
   const engine::Camera* camera = engine::Camera::main();
-  if (camera == nullptr) return {0.5f, 0.5f};
-  const engine::Vector3 v = camera->WorldToViewportPoint(world);
-  return {std::clamp(v.x, 0.f, 1.f), std::clamp(v.y, 0.f, 1.f)};
+  if (camera == nullptr) return std::nullopt;
+  const engine::Vector3 centre = cube.transform().position();
+  const float halfHeight = cube.transform().lossyScale().y * 0.5f;
+  for (const float up : {0.9f, 0.f}) {
+    const engine::Vector3 v = camera->WorldToViewportPoint(centre + engine::Vector3::up * (halfHeight * up));
+    if (v.x < 0.f || v.x > 1.f || v.y < 0.f || v.y > 1.f) continue;
+    engine::RaycastHit hit;
+    if (engine::Physics::Raycast(camera->ViewportPointToRay(v), hit, engine::Physics::Infinity, cubeLayer) &&
+        hit.collider && hit.collider->GetComponent<Cube>() == &cube)
+      return engine::Vector2{v.x, v.y};
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -380,16 +394,22 @@ void AutoplayPolicy::Upgrade(GeneralControl& control, std::int64_t frame) {
     for (const auto& f : fields) {
       const auto to = Point(f.point);
       if (f.field == nullptr || f.field->currentCube || !to) continue;
+      // The best cube that a press can reach: a press on one hidden behind another would
+      // carry the one in front.
       Cube* best = nullptr;
+      engine::Vector2 from;
       for (const auto& ref : control.cubeListInMergeField) {
         Cube* cube = ref.get();
         if (cube == nullptr || cube->isRainbowCube || cube->isBombCube || cube->usedUpgradeField) continue;
-        if (!cube->gameObject().activeInHierarchy()) continue;
-        if (best == nullptr || cube->level > best->level) best = cube;
+        if (!cube->gameObject().activeInHierarchy() || (best != nullptr && cube->level <= best->level)) continue;
+        if (const auto at = PickPoint(*cube, control.cubeLayer)) {
+          best = cube;
+          from = *at;
+        }
       }
       if (best == nullptr) break;
       ++fieldAttempts_;
-      Carry(frame, ViewportOf(best->transform().position()), *to, kCarrySteps);
+      Carry(frame, from, *to, kCarrySteps);
       waitUntil_ += kAfterCarryFrames;
       return;
     }
