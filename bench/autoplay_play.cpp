@@ -4,7 +4,10 @@
 //    over all its frames and over the steady frames of the started run;
 //  - boot to the first frame of level 1 in ms (goal: under 100 ms);
 //  - a soak of the 55 level scenes and 200 endless levels: resident memory at endless levels
-//    20 and 200 and its largest rise in between (goal: within 10 %), and the whole run's speed.
+//    20 and 200 and its largest rise in between (goal: within 10 %), and the whole run's speed;
+//    it also counts, over every level, what the acceptance test asks of its shorter run (all
+//    0 in a good run): levels without exactly one reward, error lines, levels outside 20 to
+//    120 s of game time, and levels whose highest cube fell.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -146,7 +149,10 @@ void BM_AutoplayEndlessSoak(benchmark::State& state) {
   constexpr int kEndless = 200, kFrom = 20;
   constexpr int kScenes = LevelManager::kLastLevelScene;
   double at20 = 0, at200 = 0, worstRise = 0, levelsPerSecond = 0, ratio = 0;
+  int notOneReward = 0, errorLines = 0, outsideTime = 0, highestFalls = 0;
   for (auto _ : state) {
+    // Holds one level's lines at a time.
+    engine::LogCapture log;
     FreshFolder folder;
     cuberun::GameSession session(BotOptions(folder.path(), kScenes + kEndless), /*wallClock=*/false);
     if (folder.path().empty() || !session.Start()) {
@@ -161,6 +167,14 @@ void BM_AutoplayEndlessSoak(benchmark::State& state) {
       const int done = session.autoplay()->levelsDone();
       if (done == sampled) continue;
       sampled = done;
+      const auto& won = session.autoplay()->results().back();
+      const int rewards = log.Count("GetFinalReward") + (won.bestReward ? 1 : 0);
+      notOneReward += rewards != 1;
+      for (const engine::LogLine& line : log.Lines()) errorLines += line.level == engine::LogLevel::Error;
+      log.Clear();
+      outsideTime += won.seconds < 20.0 || won.seconds > 120.0;
+      const auto& all = session.autoplay()->results();
+      highestFalls += all.size() > 1 && won.highestCubeLevel < all[all.size() - 2].highestCubeLevel;
       const int endless = done - kScenes;
       if (endless == kFrom) at20 = ResidentMb();
       if (endless > kFrom) peak = std::max(peak, ResidentMb());
@@ -181,6 +195,10 @@ void BM_AutoplayEndlessSoak(benchmark::State& state) {
   state.counters["rss_worst_rise_pct"] = worstRise;
   state.counters["levels_per_s"] = levelsPerSecond;
   state.counters["game_over_wall"] = ratio;
+  state.counters["levels_not_one_reward"] = notOneReward;
+  state.counters["error_lines"] = errorLines;
+  state.counters["levels_outside_20_120_s"] = outsideTime;
+  state.counters["highest_cube_falls"] = highestFalls;
 }
 BENCHMARK(BM_AutoplayEndlessSoak)->Iterations(1)->Unit(benchmark::kMillisecond);
 

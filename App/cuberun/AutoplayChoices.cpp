@@ -17,6 +17,13 @@ constexpr float kHalfWorthDistance = 8.f;
 constexpr float kClearance = 0.4f;
 // Worth a lane loses per unit of sideways travel: enough to break ties, never a real choice.
 constexpr float kTravelCost = 0.01f;
+// The guns ride this far either side of the runner's middle (with a bullet's radius): a
+// blocker that must be shot down is faced only where both guns' bullets land on it.
+constexpr float kGunHalfSpread = 0.45f;
+// Facing such a blocker weighs more than keeping clear of anything else in reach: missing it
+// is a sure push-back, and the fire it needs is only there while it is in front.
+constexpr float kFaceWeight = 2.f;
+constexpr float kAimFalloff = 0.5f;
 
 bool InLane(float laneX, float cubeX, float laneWidth) { return std::abs(cubeX - laneX) < laneWidth; }
 
@@ -91,7 +98,13 @@ float ChooseLane(float runnerX, float runnerZ, float runnerHalfWidth, std::span<
       const float nearness = kHalfWorthDistance / (kHalfWorthDistance + std::max(0.f, t.z - runnerZ));
       // A blocker that no lane passes is met head on, where both guns shoot it down first.
       const bool unavoidable = t.worth < 0.f && t.x - reach <= minX && t.x + reach >= maxX;
-      worth += unavoidable ? -t.worth * nearness * (1.f - off / reach) : t.worth * nearness;
+      if (unavoidable) {
+        // Best with the guns on its middle, nothing once a gun's bullets pass it by.
+        const float aimed = std::max(0.f, 1.f - off / std::max(t.halfWidth - kGunHalfSpread + kAimFalloff, 0.1f));
+        worth += -t.worth * kFaceWeight * nearness * aimed;
+      } else {
+        worth += t.worth * nearness;
+      }
     }
     if (worth > bestWorth) {
       bestWorth = worth;

@@ -51,7 +51,8 @@ struct TrackWorth {
 // The x, within [minX, maxX], to steer the runner (half as wide as `runnerHalfWidth`
 // each side) to: every target whose width overlaps the runner's at that x counts its worth,
 // nearer targets more, and what is worth avoiding is given some room to spare (a blocker
-// that no lane passes is faced instead, so the guns shoot it down); among equal
+// that no lane passes is faced instead, with both guns on it, so they shoot it down before
+// anything further on counts); among equal
 // lanes the one nearest `runnerX` wins, so the runner does not wander when nothing is ahead.
 float ChooseLane(float runnerX, float runnerZ, float runnerHalfWidth, std::span<const TrackTarget> ahead, float minX,
                  float maxX);
@@ -59,7 +60,8 @@ float ChooseLane(float runnerX, float runnerZ, float runnerHalfWidth, std::span<
 // The fixed rule for the offers, in the order the panels are looked at: the control each
 // open panel gets pressed (named as in Content/Layout/controls.json). Every free reward is
 // taken except the infinite-cube boost, whose 15 s of random cubes would bury the merge
-// field under small cubes; the rate-us panel is put off.
+// field under small cubes; the rate-us panel is put off. A won level is left through its
+// end panel: the doubling when it is offered, else the way on.
 std::span<const std::string_view> OfferControls();
 
 }  // namespace cuberun

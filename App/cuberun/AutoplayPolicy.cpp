@@ -14,6 +14,8 @@
 #include "Engine/Log/LogFormat.h"
 #include "Engine/Physics/BoxCollider.h"
 #include "Engine/Physics/Collider.h"
+#include "Engine/Physics/Physics.h"
+#include "Engine/Physics/RaycastHit.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/UI/Button.h"
 #include "Scripts/Cubes/Cube.h"
@@ -24,6 +26,7 @@
 #include "Scripts/Gates/Gate.h"
 #include "Scripts/Runner/RunObject.h"
 #include "Scripts/Sections/GeneralControl.h"
+#include "Scripts/Track/FinalSection.h"
 #include "Scripts/Track/Man.h"
 #include "Scripts/Track/Obstacle.h"
 #include "Scripts/UI/Panel.h"
@@ -48,9 +51,6 @@ constexpr int kAfterCarryFrames = 20;
 constexpr int kCarrySteps = 12;
 constexpr int kFieldAttempts = 6;
 constexpr int kAfterStartFrames = 30;
-// The level-end panel shows its decline button 2.25 s after it opens; past that, a panel
-// without published buttons is left by the next-level key.
-constexpr int kEndPanelPatienceFrames = 180;
 // The black transition into the runner section lasts half a second.
 constexpr int kRunSettleFrames = 50;
 // Where the run is started and steered from: clear of every button.
@@ -112,11 +112,36 @@ bool Collidable(const engine::GameObject& obj) {
   return c == nullptr || c->enabled();
 }
 
-engine::Vector2 ViewportOf(engine::Vector3 world) {
+// The game gives the best reward without a line of its own: the runner stopped on touching
+// its collider, so the runner's front has reached that collider's near face.
+bool EndedOnBestReward() {
+  constexpr float kContactSlack = 0.5f;
+  const FinalSection* final = FinalSection::Instance();
+  const RunObject* run = RunObject::Instance();
+  if (final == nullptr || run == nullptr || !run->collider || !final->finalBestRewardObject) return false;
+  const engine::GameObject& reward = *final->finalBestRewardObject;
+  const engine::Collider* c = reward.GetComponent<engine::Collider>();
+  if (c == nullptr) c = reward.GetComponentInChildren<engine::Collider>();
+  return c != nullptr && run->collider->bounds().max().z + kContactSlack >= c->bounds().min().z;
+}
+
+// Where a press picks `cube` up: a point of it that no other cube hides from the camera (its
+// top first, then its middle), as the game's own ray from the pointer finds it; nullopt when
+// every such point is hidden.
+std::optional<engine::Vector2> PickPoint(const Cube& cube, int cubeLayer) {
   const engine::Camera* camera = engine::Camera::main();
-  if (camera == nullptr) return {0.5f, 0.5f};
-  const engine::Vector3 v = camera->WorldToViewportPoint(world);
-  return {std::clamp(v.x, 0.f, 1.f), std::clamp(v.y, 0.f, 1.f)};
+  if (camera == nullptr) return std::nullopt;
+  const engine::Vector3 centre = cube.transform().position();
+  const float halfHeight = cube.transform().lossyScale().y * 0.5f;
+  for (const float up : {0.9f, 0.f}) {
+    const engine::Vector3 v = camera->WorldToViewportPoint(centre + engine::Vector3::up * (halfHeight * up));
+    if (v.x < 0.f || v.x > 1.f || v.y < 0.f || v.y > 1.f) continue;
+    engine::RaycastHit hit;
+    if (engine::Physics::Raycast(camera->ViewportPointToRay(v), hit, engine::Physics::Infinity, cubeLayer) &&
+        hit.collider && hit.collider->GetComponent<Cube>() == &cube)
+      return engine::Vector2{v.x, v.y};
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -167,11 +192,6 @@ void AutoplayPolicy::Push(std::int64_t frame, Phase phase, engine::Vector2 at) {
   pending_.push_back(InputEvent::Pointer(frame, phase, at));
 }
 
-void AutoplayPolicy::PressKey(std::int64_t frame, engine::KeyCode key) {
-  pending_.push_back(InputEvent::Key(frame, key, true));
-  pending_.push_back(InputEvent::Key(frame + 1, key, false));
-}
-
 void AutoplayPolicy::Tap(std::int64_t frame, engine::Vector2 at) {
   Push(frame, Phase::Down, at);
   Push(frame + 1, Phase::Up, at);
@@ -216,11 +236,8 @@ void AutoplayPolicy::Decide(std::int64_t frame) {
   GeneralControl* control = GeneralControl::Instance();
   const GameManager* game = GameManager::Instance();
   if (control == nullptr || !control->cubesRestored || game == nullptr || game->levelEnd) {
-    if (down_) {
-      Release(frame);
-    } else if (won_) {
-      LeaveWonLevel(frame);
-    }
+    // A won level is left through the level-end panel's buttons, pressed above.
+    Release(frame);
     return;
   }
   if (section_ != static_cast<int>(control->sectionType)) {
@@ -252,7 +269,8 @@ void AutoplayPolicy::TrackLevel(double gameSeconds) {
       engine::Log::Info("autoplay: won level " + std::to_string(pendingResult_.levelNumber) + " (scene " +
                         std::to_string(pendingResult_.scene) + "), " +
                         engine::LogFormat::Float(static_cast<float>(pendingResult_.seconds)) +
-                        " s of game time, highest cube " + std::to_string(pendingResult_.highestCubeLevel));
+                        " s of game time, highest cube " + std::to_string(pendingResult_.highestCubeLevel) +
+                        (pendingResult_.bestReward ? ", best reward" : ""));
     }
     level_ = game;
     levelStart_ = gameSeconds;
@@ -270,6 +288,7 @@ void AutoplayPolicy::TrackLevel(double gameSeconds) {
   pendingResult_.levelNumber = LevelManager::Instance() ? LevelManager::Instance()->levelNumber : 0;
   const GeneralControl* control = GeneralControl::Instance();
   pendingResult_.highestCubeLevel = control ? control->highestOpenedCubeLevel : 0;
+  pendingResult_.bestReward = EndedOnBestReward();
 }
 
 void AutoplayPolicy::ResetLevel() {
@@ -279,7 +298,6 @@ void AutoplayPolicy::ResetLevel() {
   fieldAttempts_ = 0;
   std::fill(panelSeen_.begin(), panelSeen_.end(), -1);
   std::fill(panelPressed_.begin(), panelPressed_.end(), false);
-  successSeen_ = -1;
   boxes_.clear();
   gates_.clear();
   obstacles_.clear();
@@ -376,16 +394,22 @@ void AutoplayPolicy::Upgrade(GeneralControl& control, std::int64_t frame) {
     for (const auto& f : fields) {
       const auto to = Point(f.point);
       if (f.field == nullptr || f.field->currentCube || !to) continue;
+      // The best cube that a press can reach: a press on one hidden behind another would
+      // carry the one in front.
       Cube* best = nullptr;
+      engine::Vector2 from;
       for (const auto& ref : control.cubeListInMergeField) {
         Cube* cube = ref.get();
         if (cube == nullptr || cube->isRainbowCube || cube->isBombCube || cube->usedUpgradeField) continue;
-        if (!cube->gameObject().activeInHierarchy()) continue;
-        if (best == nullptr || cube->level > best->level) best = cube;
+        if (!cube->gameObject().activeInHierarchy() || (best != nullptr && cube->level <= best->level)) continue;
+        if (const auto at = PickPoint(*cube, control.cubeLayer)) {
+          best = cube;
+          from = *at;
+        }
       }
       if (best == nullptr) break;
       ++fieldAttempts_;
-      Carry(frame, ViewportOf(best->transform().position()), *to, kCarrySteps);
+      Carry(frame, from, *to, kCarrySteps);
       waitUntil_ += kAfterCarryFrames;
       return;
     }
@@ -397,16 +421,6 @@ void AutoplayPolicy::Upgrade(GeneralControl& control, std::int64_t frame) {
     // The button stays up through the 0.25 s of the transition; one press is enough.
     waitUntil_ = frame + kAfterStartFrames;
   }
-}
-
-void AutoplayPolicy::LeaveWonLevel(std::int64_t frame) {
-  const GameManager* game = GameManager::Instance();
-  if (game == nullptr || !game->successPanel || !game->successPanel->activeInHierarchy()) return;
-  if (successSeen_ < 0) successSeen_ = frame;
-  if (frame - successSeen_ < kEndPanelPatienceFrames) return;
-  PressKey(frame, engine::KeyCode::N);
-  successSeen_ = -1;
-  waitUntil_ = frame + kEndPanelPatienceFrames;
 }
 
 void AutoplayPolicy::StartRun(GeneralControl& control, std::int64_t frame) {

@@ -37,6 +37,8 @@ class AutoplayPolicy {
     int levelNumber = 0;
     double seconds = 0;
     int highestCubeLevel = 0;
+    // The run ended on the best reward past the last row, not on a row's reward.
+    bool bestReward = false;
   };
 
   // Nullopt (and `error`) when the file is missing or not an object of [x, y] points.
@@ -75,9 +77,6 @@ class AutoplayPolicy {
   void Tap(std::int64_t frame, engine::Vector2 at);
   void Carry(std::int64_t frame, engine::Vector2 from, engine::Vector2 to, int steps);
   void Push(std::int64_t frame, engine::PointerPhase phase, engine::Vector2 at);
-  void PressKey(std::int64_t frame, engine::KeyCode key);
-  // A won level whose end panel offers no published button: the development key N.
-  void LeaveWonLevel(std::int64_t frame);
   // A named control's point; nullopt when controls.json does not publish it.
   std::optional<engine::Vector2> Point(std::string_view name) const;
   void Release(std::int64_t frame);
@@ -106,7 +105,6 @@ class AutoplayPolicy {
   std::vector<std::int64_t> panelSeen_;
   // Per offer control: pressed, and its button not seen gone since.
   std::vector<bool> panelPressed_;
-  std::int64_t successSeen_ = -1;  // the frame the level-end panel was first seen
 
   std::vector<engine::Ref<CubeSpawner>> boxes_;
   std::vector<engine::Ref<Gate>> gates_;

@@ -1,6 +1,9 @@
-// The whole game played by the bot, headless, from a fresh data folder: the 55 level scenes
-// and 20 endless levels after them, each won with one reward, in a sensible time, without an
-// error line, the best cube never lost, and the saved level ending among the endless draws.
+// The game played by the bot, headless, from a fresh data folder: the first levels in order,
+// then the last level scenes and endless levels after them, each won with one reward, in a
+// sensible time, without an error line, the best cube never lost, and the saved level ending
+// among the endless draws. The whole game in one go (every scene and 200 endless levels)
+// takes a minute and more: it is the soak of bench/autoplay_play.cpp; here the second run
+// goes on from the first one's progress with the saved level moved to the last scenes.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -23,17 +26,31 @@ struct WonLevel {
   int number = 0, scene = 0;
   double seconds = 0;
   int highestCube = 0;
+  int rewards = 0;  // rows' rewards logged while it was played, and the best reward
 };
 
-std::vector<WonLevel> WonLevels(const std::string& log) {
-  static const std::regex won(R"(^autoplay: won level (\d+) \(scene (\d+)\), ([0-9.e+]+) s of game time, highest cube (\d+)$)");
-  std::vector<WonLevel> levels;
+struct Played {
+  std::vector<WonLevel> won;
+  std::vector<std::string> errors;
+};
+
+// A level's lines come before the bot's line that it was won (written when the next level
+// has started).
+Played ReadLog(const std::string& log) {
+  static const std::regex won(
+      R"(^autoplay: won level (\d+) \(scene (\d+)\), ([0-9.e+]+) s of game time, highest cube (\d+)(, best reward)?$)");
+  Played played;
+  int rewards = 0;
   for (const std::string& line : Lines(log)) {
+    if (line.starts_with("[error] ")) played.errors.push_back(line);
+    if (line == "GetFinalReward") ++rewards;
     std::smatch m;
-    if (std::regex_match(line, m, won))
-      levels.push_back({std::stoi(m[1]), std::stoi(m[2]), std::stod(m[3]), std::stoi(m[4])});
+    if (!std::regex_match(line, m, won)) continue;
+    played.won.push_back({std::stoi(m[1]), std::stoi(m[2]), std::stod(m[3]), std::stoi(m[4]),
+                          rewards + (m[5].matched ? 1 : 0)});
+    rewards = 0;
   }
-  return levels;
+  return played;
 }
 
 int SavedInt(const std::string& prefs, const std::string& key) {
@@ -42,42 +59,58 @@ int SavedInt(const std::string& prefs, const std::string& key) {
   return std::regex_search(prefs, m, entry) ? std::stoi(m[2]) : -1;
 }
 
-TEST(AutoplayAcceptanceTest, TheBotWinsEveryLevelSceneAndTwentyEndlessLevels) {
-  constexpr int kEndless = 20;
-  constexpr int kLevels = LevelManager::kLastLevelScene + kEndless;
-  TempFolder scratch;
-  const auto data = scratch / "data", logFile = scratch / "run.log";
-  const RunResult run = RunCuberun({"--headless", "--autoplay", "--levels", std::to_string(kLevels), "--clock",
-                                    "2026-03-01T09:00:00", "--data-dir", data.string(), "--log", logFile.string()},
-                                   scratch.path());
-  ASSERT_EQ(run.status, 0) << run.err;
-  const std::string log = ReadFile(logFile);
-
-  std::vector<std::string> errors;
-  int rewards = 0;
-  for (const std::string& line : Lines(log)) {
-    if (line.starts_with("[error] ")) errors.push_back(line);
-    if (line == "GetFinalReward") ++rewards;
+class AutoplayAcceptanceTest : public ::testing::Test {
+ protected:
+  // Plays `levels` won levels on the data folder; the run must end normally.
+  Played Play(int levels, const std::string& logName) {
+    const auto logFile = scratch / logName;
+    const RunResult run = RunCuberun({"--headless", "--autoplay", "--levels", std::to_string(levels), "--clock",
+                                      "2026-03-01T09:00:00", "--data-dir", data.string(), "--log", logFile.string()},
+                                     scratch.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    return ReadLog(ReadFile(logFile));
   }
-  EXPECT_EQ(errors, std::vector<std::string>{});
-  EXPECT_EQ(rewards, kLevels) << "one reward per level";
+  std::string Prefs(const std::vector<std::string>& command) {
+    std::vector<std::string> args = {"prefs"};
+    args.insert(args.end(), command.begin(), command.end());
+    args.insert(args.end(), {"--data-dir", data.string()});
+    return RunCuberun(args, scratch.path()).out;
+  }
 
-  const std::vector<WonLevel> won = WonLevels(log);
-  ASSERT_EQ(won.size(), static_cast<std::size_t>(kLevels));
-  int highest = 0;
-  for (std::size_t i = 0; i < won.size(); ++i) {
-    const WonLevel& level = won[i];
-    EXPECT_EQ(level.number, static_cast<int>(i) + 1);
-    if (level.number <= LevelManager::kLastLevelScene) {
-      EXPECT_EQ(level.scene, level.number) << "the level scenes in order";
+  // Every level won in order from `firstNumber` (scenes in order up to the last scene), in
+  // 20 to 120 s, one reward each, the highest cube never falling from `highest` on.
+  static void ExpectWellPlayed(const Played& played, int firstNumber, int levels, int& highest) {
+    EXPECT_EQ(played.errors, std::vector<std::string>{});
+    ASSERT_EQ(played.won.size(), static_cast<std::size_t>(levels));
+    for (std::size_t i = 0; i < played.won.size(); ++i) {
+      const WonLevel& level = played.won[i];
+      EXPECT_EQ(level.number, firstNumber + static_cast<int>(i));
+      if (level.number <= LevelManager::kLastLevelScene) {
+        EXPECT_EQ(level.scene, level.number) << "the level scenes in order";
+      }
+      EXPECT_EQ(level.rewards, 1) << "one reward in level " << level.number;
+      EXPECT_GE(level.seconds, 20.0) << "level " << level.number;
+      EXPECT_LE(level.seconds, 120.0) << "level " << level.number;
+      EXPECT_GE(level.highestCube, highest) << "level " << level.number;
+      highest = level.highestCube;
     }
-    EXPECT_GE(level.seconds, 20.0) << "level " << level.number;
-    EXPECT_LE(level.seconds, 120.0) << "level " << level.number;
-    EXPECT_GE(level.highestCube, highest) << "level " << level.number;
-    highest = level.highestCube;
   }
 
-  const std::string prefs = RunCuberun({"prefs", "list", "--data-dir", data.string()}, scratch.path()).out;
+  TempFolder scratch;
+  std::filesystem::path data = scratch / "data";
+};
+
+TEST_F(AutoplayAcceptanceTest, TheBotWinsTheFirstLevelsAndTheLastScenesIntoEndlessMode) {
+  // Past level 20 every mechanic of the track has been met at least once.
+  constexpr int kFirst = 25, kLastScenes = 3, kEndless = 4;
+  int highest = 0;
+  ExpectWellPlayed(Play(kFirst, "first.log"), 1, kFirst, highest);
+
+  constexpr int kFrom = LevelManager::kLastLevelScene - kLastScenes + 1;
+  Prefs({"set", "LEVELID", "int", std::to_string(kFrom)});
+  ExpectWellPlayed(Play(kLastScenes + kEndless, "last.log"), kFrom, kLastScenes + kEndless, highest);
+
+  const std::string prefs = Prefs({"list"});
   EXPECT_EQ(SavedInt(prefs, "isLastLevel"), 1) << prefs;
   EXPECT_EQ(SavedInt(prefs, "extraLevelCount"), kEndless + 1) << "the draw after level 55 and one per endless win";
   // Endless levels are drawn from the candidate scenes past the first few.

@@ -22,6 +22,8 @@
 #include "Scripts/UI/Panel.h"
 #include "Scripts/UI/UIManager.h"
 #include "Scripts/Sections/GeneralControl.h"
+#include "Scripts/Upgrade/GunManager.h"
+#include "Scripts/Upgrade/UpgradeField.h"
 #include "tests/App/AppTestSupport.h"
 #include "tests/App/VirtualDisplay.h"
 #include "tests/Scripts/Flow/GameTestDriver.h"
@@ -109,6 +111,11 @@ TEST(AutoplayChoicesTest, SteersThroughWhatIsWorthItAndAroundBlockers) {
   // A blocker as wide as the track cannot be passed: the runner faces it, guns first.
   const std::vector<TrackTarget> wall = {{0.5f, 6.f, 1.2f, TrackWorth::kBlocker}};
   EXPECT_NEAR(ChooseLane(-2.f, 0.f, 2.25f, wall, kMinX, kMaxX), 0.5f, 0.25f);
+  // ... with both guns on it while it is in reach, whatever else further on pulls aside: a
+  // walled gate that fills the track, and a man beyond it.
+  const std::vector<TrackTarget> wallThenMan = {{0.f, 11.f, 1.8f, TrackWorth::kBlocker},
+                                                {1.f, 23.f, 0.5f, TrackWorth::kBlocker}};
+  EXPECT_LT(std::abs(ChooseLane(-2.f, 0.f, 2.25f, wallThenMan, kMinX, kMaxX)), 1.8f - 0.375f);
   // Nothing ahead, or nothing within reach: the runner keeps its line.
   EXPECT_FLOAT_EQ(ChooseLane(1.25f, 0.f, kRunnerHalf, {}, kMinX, kMaxX), 1.25f);
   const std::vector<TrackTarget> outOfReach = {{6.f, 5.f, 0.5f, TrackWorth::kOpenBox}};
@@ -292,6 +299,30 @@ TEST(AutoplayPlayTest, TheShotGoesPastACubeInTheWayToItsPartner) {
     if (cube) levels.push_back(cube->level);
   std::sort(levels.begin(), levels.end());
   EXPECT_EQ(levels, (std::vector<int>{1, 4})) << "the two level 3 cubes merged";
+}
+
+TEST(AutoplayPlayTest, TheBestCubesGoOnTheFieldsEvenWhenSmallerOnesStandBeforeThem) {
+  BotGame play;
+  // The two best cubes stand right behind small ones: from the upgrade section's camera a
+  // press on their middle lands on the small cube in front, one on their top reaches them.
+  const std::vector<int> stack = {1}, field = {2, 9, 2, 7, 5};
+  const std::vector<engine::Vector3> at = {
+      {-1.f, 0.5f, 10.f}, {-1.f, 0.5f, 11.f}, {1.5f, 0.5f, 10.f}, {1.5f, 0.5f, 11.f}, {3.f, 0.5f, 13.f}};
+  PlayerPrefsX::SetIntArray("cubeStackedLevelOrderArray", stack);
+  PlayerPrefsX::SetIntArray("cubeInMergeFieldLevelOrderArray", field);
+  PlayerPrefsX::SetVector3Array("cubeInMergeFieldPositionArray", at);
+  PlayerPrefsX::SetVector3Array("cubeInMergeFieldRotationArray", std::vector<engine::Vector3>(at.size()));
+  for (int frame = 0; frame < 3000; ++frame) {
+    play.Play(1, frame * engine::HeadlessDriver::kFrame);
+    const GeneralControl* control = GeneralControl::Instance();
+    if (control && control->startRun) break;
+  }
+  const GunManager* guns = GunManager::Instance();
+  ASSERT_NE(guns, nullptr);
+  auto laid = [](const engine::Ref<UpgradeField>& f) { return f && f->currentCube ? f->currentCube->level : -1; };
+  EXPECT_EQ(laid(guns->damageUpgradeField), 9);
+  EXPECT_EQ(laid(guns->fireRateUpgradeField), 7);
+  EXPECT_EQ(laid(guns->fireRangeUpgradeField), 5);
 }
 
 TEST(AutoplayPlayTest, APanelThatLingersAfterItsPressIsAnsweredOnce) {
