@@ -79,6 +79,7 @@ class Component : public Object {
   std::uint32_t liveIndex_ = UINT32_MAX;  // slot in the engine's dense hook list
   bool awoken_ = false;
   bool started_ = false;
+  bool startQueued_ = false;  // waits in the engine's list of Starts to run
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
   bool destroying_ = false;
 };

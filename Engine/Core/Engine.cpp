@@ -171,10 +171,10 @@ void Engine::RunStarts() {
       ObjectId id = pendingStartScratch_[i];
       auto* c = ResolveAs<Component>(registry_, id);
       if (!c || c->started_ || c->destroying_) continue;
-      if (!c->enableCalled_) {
-        pendingStart_.push_back(id);  // disabled or inactive: starts when it first runs
-        continue;
-      }
+      c->startQueued_ = false;
+      // Disabled or inactive since it was queued: enabling it queues it again, so a scene
+      // full of switched-off parts costs nothing here frame after frame.
+      if (!c->enableCalled_) continue;
       c->started_ = true;
       progress = true;
       SafeInvoke(*c, "Start", [c] { c->Start(); });
@@ -252,7 +252,6 @@ void Engine::AwakeAndEnable(Component& c) {
   c.liveIndex_ = static_cast<std::uint32_t>(live_.size());
   live_.push_back(&c);
   const ObjectId id = c.id();
-  pendingStart_.push_back(id);
   SafeInvoke(c, "Awake", [&c] { c.Awake(); });
   // Awake may have destroyed or deactivated it.
   if (registry_.Resolve(id) != &c || c.destroying_) return;
@@ -263,6 +262,10 @@ void Engine::AwakeAndEnable(Component& c) {
 
 void Engine::RunOnEnable(Component& c) {
   c.enableCalled_ = true;
+  if (!c.started_ && !c.startQueued_) {
+    c.startQueued_ = true;
+    pendingStart_.push_back(c.id());
+  }
   c.JoinEngineLists();
   SafeInvoke(c, "OnEnable", [&c] { c.OnEnable(); });
 }

@@ -116,6 +116,20 @@ TEST_F(CoreTest, DisabledBehaviourGetsNoUpdateAndStartsWhenFirstEnabled) {
   EXPECT_THAT(WithoutFixed(), ElementsAre("r.OnEnable", "r.Start", "r.Update", "r.LateUpdate"));
 }
 
+TEST_F(CoreTest, ABehaviourSwitchedOffAndOnBeforeItsFirstFrameStartsOnceWhenItRuns) {
+  auto* r = AddRecorder(GameObject::Create("r"), "r");
+  r->SetEnabled(false);
+  r->SetEnabled(true);
+  r->SetEnabled(false);
+  driver.Step(2);
+  r->SetEnabled(true);
+  r->SetEnabled(false);
+  r->SetEnabled(true);
+  journal->clear();
+  driver.Step(2);
+  EXPECT_THAT(WithoutFixed(), ElementsAre("r.Start", "r.Update", "r.LateUpdate", "r.Update", "r.LateUpdate"));
+}
+
 TEST_F(CoreTest, InactiveObjectAwakesOnFirstActivation) {
   auto* parent = GameObject::Create("parent");
   parent->SetActive(false);
