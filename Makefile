@@ -6,7 +6,10 @@ BUILD_DIR ?= build
 ASAN_DIR  ?= build-asan
 JOBS      ?= $(shell nproc)
 CMAKE_ARGS ?=
-WINDOW_TESTS := GlRendererTest|WindowRunTest
+WINDOW_TESTS := GlRendererTest|WindowRunTest|InTheWindow
+# Runs that take most of a core-minute even without the sanitizers' slowdown; a shorter
+# run of the same rules stays in the sanitized suite.
+SLOW_TESTS := AutoplayAcceptanceTest.TheBotWinsAllTheLevelScenes
 API_SERVER ?= 1
 PREFIX ?= /usr/local
 FUZZ_DIR ?= build-fuzz
@@ -35,7 +38,7 @@ install: build
 sanitize: setup
 	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCUBERUN_SANITIZE=ON > /dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
-	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) -E '$(WINDOW_TESTS)'
+	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) -E '$(WINDOW_TESTS)|$(SLOW_TESTS)'
 	@# The window tests load the system's X, D-Bus and GL driver libraries, which keep
 	@# allocations past exit from code LeakSanitizer cannot even name (unloaded drivers):
 	@# they run with every other check on and leak detection off.

@@ -120,5 +120,23 @@ TEST_F(AutoplayAcceptanceTest, TheBotWinsTheFirstLevelsAndTheLastScenesIntoEndle
   EXPECT_EQ(SavedInt(prefs, "highestOpenedCubeLevel"), highest);
 }
 
+// The whole game from a fresh folder: every level scene in order, then twenty endless levels.
+// About 40 s of one core; the run above covers the same rules where this one is too slow
+// (the sanitizer build leaves it out).
+TEST_F(AutoplayAcceptanceTest, TheBotWinsAllTheLevelScenesAndTwentyEndlessLevelsFromAFreshFolder) {
+  constexpr int kEndless = 20;
+  constexpr int kLevels = LevelManager::kLastLevelScene + kEndless;
+  int highest = 0;
+  ExpectWellPlayed(Play(kLevels, "all.log"), 1, kLevels, highest);
+
+  const std::string prefs = Prefs({"list"});
+  EXPECT_EQ(SavedInt(prefs, "isLastLevel"), 1) << prefs;
+  EXPECT_EQ(SavedInt(prefs, "extraLevelCount"), kEndless + 1) << "the draw after level 55 and one per endless win";
+  const int saved = SavedInt(prefs, "LEVELID");
+  EXPECT_GE(saved, LevelManager::kFirstDrawPosition) << prefs;
+  EXPECT_LT(saved, LevelManager::kCandidateCount) << prefs;
+  EXPECT_EQ(SavedInt(prefs, "highestOpenedCubeLevel"), highest);
+}
+
 }  // namespace
 }  // namespace cuberun
