@@ -136,6 +136,10 @@ TEST_F(AutoplayAcceptanceTest, TheBotWinsAllTheLevelScenesAndTwentyEndlessLevels
   EXPECT_GE(saved, LevelManager::kFirstDrawPosition) << prefs;
   EXPECT_LT(saved, LevelManager::kCandidateCount) << prefs;
   EXPECT_EQ(SavedInt(prefs, "highestOpenedCubeLevel"), highest);
+  // What the run's offers, chests and best rewards leave for good.
+  EXPECT_EQ(SavedInt(prefs, "starCapacityCount"), 4) << "the capacity offer was taken";
+  EXPECT_GT(SavedInt(prefs, "openedChestCount"), 0) << prefs;
+  EXPECT_GE(SavedInt(prefs, "finalBestRewardReceivedCount"), 1) << prefs;
 }
 
 }  // namespace
