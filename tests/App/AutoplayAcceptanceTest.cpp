@@ -96,6 +96,17 @@ class AutoplayAcceptanceTest : public ::testing::Test {
     }
   }
 
+  // The store after `endless` won endless levels, the highest cube `highest`.
+  static void ExpectInEndlessMode(const std::string& prefs, int endless, int highest) {
+    EXPECT_EQ(SavedInt(prefs, "isLastLevel"), 1) << prefs;
+    EXPECT_EQ(SavedInt(prefs, "extraLevelCount"), endless + 1) << "the draw after level 55 and one per endless win";
+    // Endless levels are drawn from the candidate scenes past the first few.
+    const int saved = SavedInt(prefs, "LEVELID");
+    EXPECT_GE(saved, LevelManager::kFirstDrawPosition) << prefs;
+    EXPECT_LT(saved, LevelManager::kCandidateCount) << prefs;
+    EXPECT_EQ(SavedInt(prefs, "highestOpenedCubeLevel"), highest);
+  }
+
   TempFolder scratch;
   std::filesystem::path data = scratch / "data";
 };
@@ -110,14 +121,7 @@ TEST_F(AutoplayAcceptanceTest, TheBotWinsTheFirstLevelsAndTheLastScenesIntoEndle
   Prefs({"set", "LEVELID", "int", std::to_string(kFrom)});
   ExpectWellPlayed(Play(kLastScenes + kEndless, "last.log"), kFrom, kLastScenes + kEndless, highest);
 
-  const std::string prefs = Prefs({"list"});
-  EXPECT_EQ(SavedInt(prefs, "isLastLevel"), 1) << prefs;
-  EXPECT_EQ(SavedInt(prefs, "extraLevelCount"), kEndless + 1) << "the draw after level 55 and one per endless win";
-  // Endless levels are drawn from the candidate scenes past the first few.
-  const int saved = SavedInt(prefs, "LEVELID");
-  EXPECT_GE(saved, LevelManager::kFirstDrawPosition) << prefs;
-  EXPECT_LT(saved, LevelManager::kCandidateCount) << prefs;
-  EXPECT_EQ(SavedInt(prefs, "highestOpenedCubeLevel"), highest);
+  ExpectInEndlessMode(Prefs({"list"}), kEndless, highest);
 }
 
 // The whole game from a fresh folder: every level scene in order, then twenty endless levels.
@@ -130,12 +134,7 @@ TEST_F(AutoplayAcceptanceTest, TheBotWinsAllTheLevelScenesAndTwentyEndlessLevels
   ExpectWellPlayed(Play(kLevels, "all.log"), 1, kLevels, highest);
 
   const std::string prefs = Prefs({"list"});
-  EXPECT_EQ(SavedInt(prefs, "isLastLevel"), 1) << prefs;
-  EXPECT_EQ(SavedInt(prefs, "extraLevelCount"), kEndless + 1) << "the draw after level 55 and one per endless win";
-  const int saved = SavedInt(prefs, "LEVELID");
-  EXPECT_GE(saved, LevelManager::kFirstDrawPosition) << prefs;
-  EXPECT_LT(saved, LevelManager::kCandidateCount) << prefs;
-  EXPECT_EQ(SavedInt(prefs, "highestOpenedCubeLevel"), highest);
+  ExpectInEndlessMode(prefs, kEndless, highest);
   // What the run's offers, chests and best rewards leave for good.
   EXPECT_EQ(SavedInt(prefs, "starCapacityCount"), 4) << "the capacity offer was taken";
   EXPECT_GT(SavedInt(prefs, "openedChestCount"), 0) << prefs;
