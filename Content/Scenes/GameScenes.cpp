@@ -16,7 +16,7 @@ void RegisterGameScenes() {
     // The data file is read when the scene is built, so an edited level shows on its next load.
     engine::SceneManager::RegisterScene(index, "Level" + std::to_string(index), [index] {
       // Without its file the level is still playable with what every level scene holds.
-      LevelScene::Build(LevelData::Load(index).value_or(LevelData{index, "Level" + std::to_string(index), {}}));
+      LevelScene::Build(LevelData::Load(index).value_or(LevelData{index, "Level" + std::to_string(index), {}, {}}));
     });
   }
 }

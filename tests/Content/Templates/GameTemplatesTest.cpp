@@ -48,7 +48,9 @@ TEST(GameTemplatesTest, GunModelsOpenAtRisingLevelsTheFirstAtOnce) {
   EXPECT_EQ(guns[0]->openingLevel, 0.f);  // three empty fields must already give a gun
   for (std::size_t i = 0; i < guns.size(); ++i) {
     EXPECT_EQ(guns[i]->level, static_cast<int>(i) + 1);
-    if (i > 0) EXPECT_GT(guns[i]->openingLevel, guns[i - 1]->openingLevel);
+    if (i > 0) {
+      EXPECT_GT(guns[i]->openingLevel, guns[i - 1]->openingLevel);
+    }
     EXPECT_FALSE(guns[i]->additionGunPackObjects.empty());
   }
 }

@@ -83,7 +83,9 @@ TEST(BulletTest, ChestsAndContactsWithoutARuleLetTheBulletFlyOnIntoWhatLiesBehin
     EXPECT_EQ(front->hits, 1);
     EXPECT_EQ(behind->hits, 1);
     EXPECT_TRUE(b->gameObject().activeSelf());
-    if (chest) EXPECT_FLOAT_EQ(chest->value, 9.f);
+    if (chest) {
+      EXPECT_FLOAT_EQ(chest->value, 9.f);
+    }
   }
 }
 
