@@ -7,6 +7,7 @@ namespace engine {
 
 class AudioListener : public Behaviour {
  public:
+  bool TakesFrameHooks() const override { return false; }
   AudioListener() = default;
   AudioListener(const AudioListener&) = default;
 };

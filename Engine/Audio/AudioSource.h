@@ -13,6 +13,7 @@ namespace engine {
 
 class AudioSource : public Behaviour {
  public:
+  bool TakesFrameHooks() const override { return false; }
   std::shared_ptr<AudioClip> clip;
   float volume = 1.f;
   bool loop = false;

@@ -44,6 +44,11 @@ class Component : public Object {
   virtual void OnApplicationPause(bool paused) {}
   virtual void OnApplicationFocus(bool focused) {}
   virtual void OnApplicationQuit() {}
+  // Whether the engine calls the per-frame and application hooks above (Update, FixedUpdate,
+  // LateUpdate, OnApplication*). The engine's own parts that have none say no, so that the
+  // frame's passes walk only what has something to do; Awake, OnEnable, Start, OnDisable and
+  // OnDestroy are called either way.
+  virtual bool TakesFrameHooks() const { return true; }
   virtual void OnCollisionEnter(const Collision& collision) {}
   virtual void OnCollisionExit(const Collision& collision) {}
   virtual void OnTriggerEnter(Collider& other) {}

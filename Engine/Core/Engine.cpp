@@ -249,8 +249,10 @@ void Engine::OnComponentAttached(Component& c) {
 void Engine::AwakeAndEnable(Component& c) {
   if (c.awoken_ || c.destroying_) return;
   c.awoken_ = true;
-  c.liveIndex_ = static_cast<std::uint32_t>(live_.size());
-  live_.push_back(&c);
+  if (c.TakesFrameHooks()) {
+    c.liveIndex_ = static_cast<std::uint32_t>(live_.size());
+    live_.push_back(&c);
+  }
   const ObjectId id = c.id();
   SafeInvoke(c, "Awake", [&c] { c.Awake(); });
   // Awake may have destroyed or deactivated it.

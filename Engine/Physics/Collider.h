@@ -21,6 +21,7 @@ struct ColliderRecord;
 // ends its contacts with exit callbacks), enabling it puts it back.
 class Collider : public Behaviour {
  public:
+  bool TakesFrameHooks() const override { return false; }
   ~Collider() override;
 
   bool isTrigger() const { return isTrigger_; }

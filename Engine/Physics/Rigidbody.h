@@ -55,6 +55,7 @@ enum class CollisionDetectionMode {
 
 class Rigidbody : public Component {
  public:
+  bool TakesFrameHooks() const override { return false; }
   Rigidbody() = default;
   Rigidbody(const Rigidbody& other) = default;
   ~Rigidbody() override;

@@ -12,6 +12,7 @@ namespace engine {
 
 class Animator : public Behaviour {
  public:
+  bool TakesFrameHooks() const override { return false; }
   float speed = 1.f;
   std::string controller;  // the animation set's name, for the front-end
 

@@ -11,6 +11,7 @@ namespace engine {
 
 class Camera : public Behaviour {
  public:
+  bool TakesFrameHooks() const override { return false; }
   enum class ClearFlags : std::uint8_t { Skybox, SolidColor, Depth, Nothing };
 
   float fieldOfView = 60.f;  // vertical, degrees

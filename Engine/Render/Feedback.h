@@ -13,6 +13,7 @@ namespace engine {
 
 class Feedback : public Behaviour {
  public:
+  bool TakesFrameHooks() const override { return false; }
   struct Record {
     std::string name;
     std::int64_t frame = 0;

@@ -8,6 +8,7 @@ namespace engine {
 
 class Light : public Behaviour {
  public:
+  bool TakesFrameHooks() const override { return false; }
   enum class Type : std::uint8_t { Directional, Point, Spot };
 
   Type type = Type::Directional;

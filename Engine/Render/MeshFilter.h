@@ -7,6 +7,7 @@ namespace engine {
 
 class MeshFilter : public Component {
  public:
+  bool TakesFrameHooks() const override { return false; }
   Mesh mesh;
   Mesh& sharedMesh() { return mesh; }
 

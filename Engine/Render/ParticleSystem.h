@@ -11,6 +11,7 @@ namespace engine {
 
 class ParticleSystem : public Behaviour {
  public:
+  bool TakesFrameHooks() const override { return false; }
   float duration = 1.f;
   bool loop = false;
   bool playOnAwake = true;  // plays whenever the object becomes active

@@ -13,6 +13,7 @@ namespace engine {
 
 class Renderer : public Behaviour {
  public:
+  bool TakesFrameHooks() const override { return false; }
   bool castShadows = true;
   bool receiveShadows = true;
   int sortingOrder = 0;

@@ -10,6 +10,7 @@ namespace engine {
 
 class TextMesh : public Behaviour {
  public:
+  bool TakesFrameHooks() const override { return false; }
   std::string text;
   Color color = Color::white;
   int fontSize = 10;

@@ -13,6 +13,7 @@ namespace engine {
 
 class TrailRenderer : public Renderer {
  public:
+  bool TakesFrameHooks() const override { return true; }  // it lays its points in LateUpdate
   static constexpr int kMaxPositions = 32;
 
   struct Point {

@@ -14,6 +14,7 @@ class RectTransform;
 
 class Canvas : public Behaviour {
  public:
+  bool TakesFrameHooks() const override { return false; }
   enum class RenderMode : std::uint8_t { ScreenSpace, WorldSpace };
 
   RenderMode renderMode = RenderMode::ScreenSpace;

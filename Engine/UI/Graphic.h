@@ -9,6 +9,7 @@ class RectTransform;
 
 class Graphic : public Behaviour {
  public:
+  bool TakesFrameHooks() const override { return false; }
   Color color = Color::white;
   bool raycastTarget = true;
 

@@ -7,6 +7,7 @@ namespace engine {
 
 class Outline : public Behaviour {
  public:
+  bool TakesFrameHooks() const override { return false; }
   Color effectColor = Color(0.f, 0.f, 0.f, 0.5f);
   Vector2 effectDistance{1.f, -1.f};  // canvas units
   bool useGraphicAlpha = true;        // the outline fades with its graphic

@@ -36,6 +36,7 @@ struct RectLayout {
 
 class RectTransform : public Component {
  public:
+  bool TakesFrameHooks() const override { return false; }
   Vector2 anchorMin{0.5f, 0.5f};
   Vector2 anchorMax{0.5f, 0.5f};
   Vector2 pivot{0.5f, 0.5f};

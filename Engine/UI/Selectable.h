@@ -13,6 +13,7 @@ class RectTransform;
 
 class Selectable : public Behaviour {
  public:
+  bool TakesFrameHooks() const override { return false; }
   bool interactable = true;
   Ref<Graphic> targetGraphic;  // the graphic the front-end tints by state
   Color disabledTint{0.78f, 0.78f, 0.78f, 0.5f};
