@@ -33,9 +33,8 @@ double PeakResidentMb() {
 
 void BM_HeadlessLevel1(benchmark::State& state) {
   engine::Log::SetEchoToStderr(false);
-  std::string pattern = (std::filesystem::temp_directory_path() / "cuberun-bench-XXXXXX").string();
-  const char* folder = ::mkdtemp(pattern.data());
-  if (!folder) {
+  const bench::FreshFolder folder;
+  if (folder.path().empty()) {
     state.SkipWithError("no temporary folder");
     return;
   }
@@ -47,7 +46,7 @@ void BM_HeadlessLevel1(benchmark::State& state) {
     options.headless = true;
     options.level = 1;
     options.frames = kFrames;
-    options.dataDir = folder;
+    options.dataDir = folder.path();
     cuberun::GameSession session(options, /*wallClock=*/false);
     if (!session.Start()) {
       state.SkipWithError(session.error().c_str());
@@ -71,8 +70,6 @@ void BM_HeadlessLevel1(benchmark::State& state) {
   allocs.Report(state);
   state.counters["peak_rss_MB"] = PeakResidentMb();
   state.counters["frames"] = static_cast<double>(kFrames);
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
 }
 
 BENCHMARK(BM_HeadlessLevel1)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -83,9 +80,8 @@ double WallMs() {
 
 void BM_Level1Load(benchmark::State& state) {
   engine::Log::SetEchoToStderr(false);
-  std::string pattern = (std::filesystem::temp_directory_path() / "cuberun-bench-XXXXXX").string();
-  const char* folder = ::mkdtemp(pattern.data());
-  if (!folder) {
+  const bench::FreshFolder folder;
+  if (folder.path().empty()) {
     state.SkipWithError("no temporary folder");
     return;
   }
@@ -96,7 +92,7 @@ void BM_Level1Load(benchmark::State& state) {
     options.headless = true;
     options.level = 1;
     options.frames = 10;
-    options.dataDir = folder;
+    options.dataDir = folder.path();
     const double t0 = WallMs();
     cuberun::GameSession session(options, /*wallClock=*/false);
     if (!session.Start()) {
@@ -120,8 +116,6 @@ void BM_Level1Load(benchmark::State& state) {
   state.counters["reload_ms"] = reloadMs / runs;
   state.counters["colliders"] = static_cast<double>(colliders);
   state.counters["bodies"] = static_cast<double>(bodies);
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
 }
 
 BENCHMARK(BM_Level1Load)->Iterations(5)->Unit(benchmark::kMillisecond);

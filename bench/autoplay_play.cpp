@@ -34,23 +34,6 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-// A fresh data folder per session, removed afterwards.
-class FreshFolder {
- public:
-  FreshFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "cuberun-autoplay-XXXXXX").string();
-    if (const char* made = ::mkdtemp(pattern.data())) path_ = made;
-  }
-  ~FreshFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 cuberun::Options BotOptions(const std::filesystem::path& folder, int levels) {
   cuberun::Options o;
   o.headless = true;
@@ -85,7 +68,7 @@ void BM_AutoplayWholeLevel(benchmark::State& state) {
   double ratio = 0, levelSeconds = 0, frames = 0;
   bench::FrameAllocations all, steady;
   for (auto _ : state) {
-    FreshFolder folder;
+    bench::FreshFolder folder;
     cuberun::GameSession session(BotOptions(folder.path(), 1), /*wallClock=*/false);
     if (folder.path().empty() || !session.Start()) {
       state.SkipWithError("the session did not start");
@@ -127,7 +110,7 @@ void BM_BootToLevel1(benchmark::State& state) {
   engine::Log::SetEchoToStderr(false);
   double totalMs = 0;
   for (auto _ : state) {
-    FreshFolder folder;
+    bench::FreshFolder folder;
     const auto start = Clock::now();
     cuberun::GameSession session(BotOptions(folder.path(), 1), /*wallClock=*/false);
     if (folder.path().empty() || !session.Start()) {
@@ -153,7 +136,7 @@ void BM_AutoplayEndlessSoak(benchmark::State& state) {
   for (auto _ : state) {
     // Holds one level's lines at a time.
     engine::LogCapture log;
-    FreshFolder folder;
+    bench::FreshFolder folder;
     cuberun::GameSession session(BotOptions(folder.path(), kScenes + kEndless), /*wallClock=*/false);
     if (folder.path().empty() || !session.Start()) {
       state.SkipWithError("the session did not start");

@@ -1,6 +1,9 @@
 #include "bench/support/BenchSupport.h"
 
 #include <cstddef>
+#include <cstdlib>
+#include <string>
+#include <system_error>
 
 // Interposes glibc's allocation entry points in the benchmark executables (a definition in
 // the executable wins over the C library's) and forwards to glibc's own implementations.
@@ -71,6 +74,16 @@ void FrameAllocations::Report(benchmark::State& state) const {
   const bool on = AllocationCountingAvailable();
   state.counters["allocs_per_frame"] = on ? perFrame() : -1.0;
   state.counters["allocs_worst_frame"] = on ? static_cast<double>(worst_) : -1.0;
+}
+
+FreshFolder::FreshFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "cuberun-bench-XXXXXX").string();
+  if (const char* made = ::mkdtemp(pattern.data())) path_ = made;
+}
+
+FreshFolder::~FreshFolder() {
+  std::error_code ec;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
 }
 
 }  // namespace bench

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <filesystem>
 
 namespace bench {
 
@@ -44,6 +45,20 @@ class FrameAllocations {
   std::int64_t total_ = 0;
   std::int64_t worst_ = 0;
   std::int64_t frames_ = 0;
+};
+
+// A fresh folder under the system's temporary folder (empty path when none could be made),
+// removed with everything in it when this goes.
+class FreshFolder {
+ public:
+  FreshFolder();
+  ~FreshFolder();
+  FreshFolder(const FreshFolder&) = delete;
+  FreshFolder& operator=(const FreshFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
 };
 
 }  // namespace bench
